@@ -1,0 +1,122 @@
+// The text-mode window toolkit: windows that keep their own cells and save
+// and restore what they cover, the line editor and the menu bar.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+
+struct screen_char {
+    std::uint8_t character;
+    std::uint8_t attribute;
+};
+static_assert(sizeof(screen_char) == 2, "a cell is two bytes, as the console copies them");
+
+class VirtWindow {
+public:
+    VirtWindow(const char* title, const char* subtitle, int forecolor, int backcolor,
+               int title_forecolor, int title_backcolor, int subtitle_forecolor,
+               int subtitle_backcolor, int width, int height, int border_type, int shadow_flag);
+    ~VirtWindow();
+    VirtWindow(const VirtWindow&) = delete;
+    VirtWindow& operator=(const VirtWindow&) = delete;
+
+    void GotoXY(int x, int y);
+    void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void XYWrite(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    void Cls(int color);
+    void SetTextColor(int c) { forecolor = c; }
+    void SetTextBackground(int c) { backcolor = c; }
+    void Show(int x, int y);
+    void Update();
+    void Hide();
+    void SetStaticWindow() { static_window_flag = 1; }
+    void DrawDesktop(int b, int f, char ch);
+    void Make();
+    // The line editor: 13, 9, 500 + scan code, or 27 when cancelled (text
+    // unchanged); 0 when justwrite is nonzero. oldstr holds maxlen + 1.
+    int GetWindowLine(int x, int y, char* oldstr, int maxlen, int justwrite);
+
+    std::string title;
+    std::string subtitle;
+    std::vector<screen_char> behind_buffer;
+    std::vector<screen_char> win_buffer;
+    dos::text_info last_window{};
+    dos::text_info this_window{};
+    int shadow_flag = 0;
+    int border_type = 0;
+    int x_loc = 1, y_loc = 1;
+    int width = 0, height = 0;
+    int forecolor = 15, backcolor = 0;
+    int title_forecolor = 15, title_backcolor = 0;
+    int subtitle_forecolor = 15, subtitle_backcolor = 0;
+    const char* tl = " ";
+    const char* tr = " ";
+    const char* bl = " ";
+    const char* br = " ";
+    const char* vt = " ";
+    const char* ht = " ";
+    int virt_cursor_x = 0, virt_cursor_y = 0;
+    int showing = 0;
+    int freewrite = 0;
+    int static_window_flag = 0;
+
+private:
+    // Steps 2 to 5 of Write: stores text at the cursor, clipped to the buffer.
+    void WriteText(const char* text);
+    // The screen rectangle that Show saved (with the shadow when there is one).
+    int SavedRight() const { return x_loc + width - 1 + (shadow_flag ? 1 : 0); }
+    int SavedBottom() const { return y_loc + height - 1 + (shadow_flag ? 1 : 0); }
+};
+
+extern int initkvwindows;
+extern dos::text_info orgwindow;
+extern VirtWindow* KVMainWindow;
+extern char global_buffer[1024];
+
+VirtWindow* InitKVWindows();
+void ExitKVWindows();
+void cursor(int a);
+
+// ---- menu bar ----
+
+class menuitems {
+public:
+    menuitems() = default;
+    void SetItem(const char* str, const char* d, int i);
+    void SetHighlightCharacter(const char* ptr);
+    const char* GetName() const { return name.c_str(); }
+    const char* GetDescr() const { return descr.c_str(); }
+    int GetItemNo() const { return itemno; }
+    char GetHighlightCharacter() const { return highlight_character; }
+
+    std::int16_t itemno = 0;
+    std::string name;
+    std::string descr;
+    char highlight_character = 0;
+};
+
+class MenuObj {
+public:
+    static constexpr int kMaxItems = 200;
+
+    // Index of the new bar item, 0 for the first.
+    int AddItem(const char* ptr, const char* d);
+    void AddOption(int i, const char* ptr, const char* d);
+    int GetNumOptions(int i) const;
+    int GetLongestOption(int i) const;
+    // Bar item number (menu -1) or option number of the first entry whose hot
+    // letter is ch, counted from 1; -1 when none.
+    int GetHighlightLine(int menu, char ch) const;
+    // Runs the menu: 1000 + 100 x bar item + option, or 0 (left without
+    // opening a pull-down) or -1 (left after opening one).
+    int Display();
+
+    menuitems item[kMaxItems];
+    int total_items = 0;
+    int num_main_items = 0;
+};
+
+void DisplayMenuText(int fc, int bc, VirtWindow* win, const char* text);

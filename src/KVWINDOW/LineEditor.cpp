@@ -1,0 +1,3 @@
+#include "KVWINDOW.h"
+
+int VirtWindow::GetWindowLine(int, int, char*, int, int) { return 27; }

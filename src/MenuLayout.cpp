@@ -1,0 +1,5 @@
+#include "MenuLayout.h"
+
+MenuObj menu;
+
+void SetupMenu() {}

@@ -1,0 +1,6 @@
+#include "HexView.h"
+
+#include "RIDADE.h"
+
+void VoraFile::DisplayHex() {}
+void UpdateFileInfo() {}

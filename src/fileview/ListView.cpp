@@ -1,0 +1,4 @@
+#include "RIDADE.h"
+
+void VoraFile::DisplayList() {}
+void VoraFile::SetRecordLength() {}

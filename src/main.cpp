@@ -1,0 +1,3 @@
+#include "RIDADE.h"
+
+int main(int argc, char* argv[]) { return VoraMain(argc, argv); }

@@ -1,0 +1,3 @@
+#include "RIDADE.h"
+
+void VoraFile::Cut() {}

@@ -1,0 +1,45 @@
+// What the screen model needs from a backend. The terminal backend (curses)
+// and the headless backend (tests) each define all of these.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace dos::backend {
+
+// The model as the backend sees it: width x height cells, 2 bytes a cell.
+struct ScreenImage {
+    int width = 80;
+    int height = 25;
+    std::vector<std::uint8_t> cells;
+    int cursor_x = 1, cursor_y = 1; // 1-based screen position of the cursor
+    int cursor_shape = 2;           // _NOCURSOR, _SOLIDCURSOR or _NORMALCURSOR
+};
+
+// Terminal size in cells; false when it cannot be told.
+bool QuerySize(int& cols, int& rows);
+// Shows the model; starts full-screen mode on first use.
+void Present(const ScreenImage& screen);
+// 1 when a key event is waiting.
+bool KeyWaiting();
+// Waits up to timeout_ms (-1: for ever) for a key event; true when one waits.
+bool WaitKey(int timeout_ms);
+// Takes the next key event: 1-255 for a character, 0x100 | scan for an
+// extended key. Only called when KeyWaiting() is true.
+int ReadKeyEvent();
+// Sleeps; the headless backend fails a test that sleeps with no key left.
+void Sleep(unsigned milliseconds);
+void Suspend();
+void Resume();
+// Set up and give back the terminal for ConsoleSession.
+void SessionStart();
+void SessionEnd();
+
+} // namespace dos::backend
+
+namespace dos::detail {
+// The model, for the backends; the size is fixed by the first use.
+backend::ScreenImage& Screen();
+// Rebuilds the model, 80 columns by rows, all cells blank in 0x07.
+void ResetScreen(int rows);
+} // namespace dos::detail

@@ -1,0 +1,107 @@
+#include "DosFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dos {
+namespace {
+
+thread_local int g_last_error = 0;
+
+int Fail(int err) {
+    g_last_error = err;
+    return -1;
+}
+
+} // namespace
+
+int open(const char* path, int mode) {
+    const int flags = (mode == O_READWRITE ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(path, flags);
+    if (fd < 0)
+        return Fail(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        return Fail(err);
+    }
+    // Opened without blocking; reads of a regular file or a disk block anyway.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int close(int handle) { return ::close(handle) == 0 ? 0 : Fail(errno); }
+
+long read(int handle, void* buf, unsigned count) {
+    auto* out = static_cast<char*>(buf);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(handle, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done == 0)
+                return Fail(errno);
+            g_last_error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+long write(int handle, const void* buf, unsigned count) {
+    const auto* in = static_cast<const char*>(buf);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(handle, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        if (n == 0)
+            return Fail(ENOSPC);
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+std::int64_t lseek(int handle, std::int64_t offset, int whence) {
+    const int w = whence == SEEK_FROM_END ? SEEK_END : whence == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_SET;
+    const off_t r = ::lseek(handle, static_cast<off_t>(offset), w);
+    return r < 0 ? Fail(errno) : static_cast<std::int64_t>(r);
+}
+
+std::int64_t tell(int handle) { return lseek(handle, 0, SEEK_FROM_CURRENT); }
+
+std::int64_t filelength(int handle) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return Fail(errno);
+    if (S_ISBLK(st.st_mode)) {
+        std::uint64_t bytes = 0;
+        if (::ioctl(handle, BLKGETSIZE64, &bytes) != 0)
+            return Fail(errno);
+        return static_cast<std::int64_t>(bytes);
+    }
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+int last_error() { return g_last_error; }
+
+bool SameFile(int handle, const char* path) {
+    struct stat a {}, b {};
+    if (::fstat(handle, &a) != 0 || ::stat(path, &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace dos

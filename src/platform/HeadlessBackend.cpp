@@ -1,0 +1,116 @@
+// The backend of the tests: no terminal, keys from a script.
+#include "HeadlessConsole.h"
+
+#include <deque>
+
+#include "ConsoleBackend.h"
+
+namespace dos {
+namespace {
+
+struct State {
+    std::deque<int> keys; // backend events: 1-255, or 0x100 | scan
+    int rows = 25;
+    int presents = 0;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void PushKey(int code) {
+    if (code >= 500)
+        S().keys.push_back(0x100 | ((code - 500) & 0xFF));
+    else
+        S().keys.push_back(code & 0xFF);
+}
+
+} // namespace
+
+namespace backend {
+
+bool QuerySize(int& cols, int& rows) {
+    cols = 80;
+    rows = S().rows;
+    return true;
+}
+
+void Present(const ScreenImage&) { ++S().presents; }
+bool KeyWaiting() { return !S().keys.empty(); }
+
+bool WaitKey(int) {
+    if (S().keys.empty())
+        throw headless::KeyScriptExhausted();
+    return true;
+}
+
+int ReadKeyEvent() {
+    if (S().keys.empty())
+        throw headless::KeyScriptExhausted();
+    const int ev = S().keys.front();
+    S().keys.pop_front();
+    return ev;
+}
+
+void Sleep(unsigned) {
+    if (S().keys.empty())
+        throw headless::KeyScriptExhausted();
+}
+
+void Suspend() {}
+void Resume() {}
+void SessionStart() {}
+void SessionEnd() {}
+
+} // namespace backend
+
+namespace headless {
+
+void Reset(int rows) {
+    S().keys.clear();
+    S().rows = rows;
+    S().presents = 0;
+    detail::ResetScreen(rows);
+}
+
+void PushKeys(std::initializer_list<int> keys) {
+    for (int k : keys)
+        PushKey(k);
+}
+
+void PushKeys(const std::vector<int>& keys) {
+    for (int k : keys)
+        PushKey(k);
+}
+
+void PushText(std::string_view text) {
+    for (unsigned char c : text)
+        PushKey(c);
+}
+
+std::size_t KeysLeft() { return S().keys.size(); }
+
+std::uint8_t CharAt(int x, int y) {
+    const auto& s = detail::Screen();
+    return s.cells[(static_cast<size_t>(y - 1) * s.width + (x - 1)) * 2];
+}
+
+std::uint8_t AttrAt(int x, int y) {
+    const auto& s = detail::Screen();
+    return s.cells[(static_cast<size_t>(y - 1) * s.width + (x - 1)) * 2 + 1];
+}
+
+std::string RowText(int y) {
+    const auto& s = detail::Screen();
+    std::string row;
+    for (int x = 1; x <= s.width; ++x)
+        row.push_back(static_cast<char>(CharAt(x, y)));
+    return row;
+}
+
+std::vector<std::uint8_t> Snapshot() { return detail::Screen().cells; }
+int PresentCount() { return S().presents; }
+
+} // namespace headless
+} // namespace dos

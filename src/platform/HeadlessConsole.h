@@ -1,0 +1,37 @@
+// Test access to the headless console: a key script in, screen cells out.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::headless {
+
+// Thrown when the program asks for a key (or sleeps waiting for one) after
+// the script is used up, so that a test fails at once instead of hanging.
+struct KeyScriptExhausted : std::runtime_error {
+    KeyScriptExhausted() : std::runtime_error("key script exhausted") {}
+};
+
+// A fresh blank screen of 80 x rows and an empty key script.
+void Reset(int rows = 25);
+// Keys in the program's own codes: 1-255 a character, 500 + scan an
+// extended key (F1 is 559, Up 572, ...).
+void PushKeys(std::initializer_list<int> keys);
+void PushKeys(const std::vector<int>& keys);
+void PushText(std::string_view text);
+std::size_t KeysLeft();
+
+std::uint8_t CharAt(int x, int y); // 1-based screen position
+std::uint8_t AttrAt(int x, int y);
+// Row y as its character bytes (code page 437, one char a cell).
+std::string RowText(int y);
+// Every cell, 2 bytes each, row by row.
+std::vector<std::uint8_t> Snapshot();
+// Number of times the model was presented (tests of redraw behaviour).
+int PresentCount();
+
+} // namespace dos::headless

@@ -1,0 +1,3 @@
+#include "DriveSpace.h"
+
+void SpaceFree() {}

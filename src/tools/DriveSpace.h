@@ -1,0 +1,4 @@
+#pragma once
+
+// The free-space display of the drives.
+void SpaceFree();

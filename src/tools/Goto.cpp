@@ -1,0 +1,3 @@
+#include "Goto.h"
+
+void Goto() {}

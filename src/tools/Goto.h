@@ -1,0 +1,4 @@
+#pragma once
+
+// The Goto dialog on the current slot.
+void Goto();

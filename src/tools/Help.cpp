@@ -1,0 +1,3 @@
+#include "Help.h"
+
+void ShowHelp(const char*) {}
