@@ -1,0 +1,83 @@
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace testsupport {
+
+void ResetProgram(int rows) {
+    dos::headless::Reset(rows);
+    delete KVMainWindow;
+    KVMainWindow = nullptr;
+    delete DisplayWindow;
+    DisplayWindow = nullptr;
+    MainWindow = InitKVWindows();
+    for (auto& slot : vorafile) {
+        slot.~VoraFile();
+        new (&slot) VoraFile();
+    }
+    current_file = 0;
+    total_files_open = 0;
+    newfile = 0;
+    displaying_main_screen = 0;
+    ShowFileMenu = 0;
+    WINDOWSIZE = static_cast<std::uint32_t>(16 * rows - 64);
+}
+
+namespace {
+
+std::string MakeTempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "vora-test-XXXXXX").string();
+    if (!::mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
+    return templ;
+}
+
+void WriteBytes(const std::string& path, const char* data, size_t n) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(data, static_cast<std::streamsize>(n));
+}
+
+} // namespace
+
+TempFile::TempFile(const std::vector<std::uint8_t>& bytes, const std::string& name)
+    : dir_(MakeTempDir()), path_(dir_ + "/" + name) {
+    WriteBytes(path_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+TempFile::TempFile(const std::string& text, const std::string& name)
+    : dir_(MakeTempDir()), path_(dir_ + "/" + name) {
+    WriteBytes(path_, text.data(), text.size());
+}
+
+TempFile::~TempFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+std::vector<std::uint8_t> TempFile::Contents() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TempDir::TempDir() : path_(MakeTempDir()) {}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& text) const {
+    const std::string p = path_ + "/" + name;
+    WriteBytes(p, text.data(), text.size());
+    return p;
+}
+
+bool OpenInSlot(VoraFile& slot, const std::string& path) {
+    return slot.SetFileName(path.c_str()) == 1 && slot.Open() == 1;
+}
+
+} // namespace testsupport

@@ -1,0 +1,62 @@
+// Shared set-up of the unit tests: a fresh headless screen, the toolkit up,
+// the ten slots empty, and temporary files that remove themselves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RIDADE.h"
+#include "platform/HeadlessConsole.h"
+
+namespace testsupport {
+
+// A blank 80 x rows screen, an empty key script, the toolkit initialised
+// once, every slot empty and current_file 0.
+void ResetProgram(int rows = 25);
+
+// The program's own text of a screen row, cells as bytes.
+inline std::string Row(int y) { return dos::headless::RowText(y); }
+
+// A file in a fresh temporary directory, removed with the object.
+class TempFile {
+public:
+    explicit TempFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "data.bin");
+    explicit TempFile(const std::string& text, const std::string& name = "data.txt");
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+    const std::string& dir() const { return dir_; }
+    std::vector<std::uint8_t> Contents() const;
+
+private:
+    std::string dir_;
+    std::string path_;
+};
+
+// A directory of its own for a test, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string Write(const std::string& name, const std::string& text) const;
+
+private:
+    std::string path_;
+};
+
+// Opens path into slot, as the start-up does; true when Open returned 1.
+bool OpenInSlot(VoraFile& slot, const std::string& path);
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetProgram(); }
+};
+
+} // namespace testsupport
