@@ -8,8 +8,13 @@
 namespace dos {
 namespace {
 
+struct Key {
+    int event;  // backend event: 1-255, or 0x100 | scan
+    bool typed; // already waiting: kbhit() sees it
+};
+
 struct State {
-    std::deque<int> keys; // backend events: 1-255, or 0x100 | scan
+    std::deque<Key> keys;
     int rows = 25;
     int presents = 0;
 };
@@ -19,11 +24,9 @@ State& S() {
     return s;
 }
 
-void PushKey(int code) {
-    if (code >= 500)
-        S().keys.push_back(0x100 | ((code - 500) & 0xFF));
-    else
-        S().keys.push_back(code & 0xFF);
+void PushKey(int code, bool typed) {
+    const int event = code >= 500 ? 0x100 | ((code - 500) & 0xFF) : code & 0xFF;
+    S().keys.push_back(Key{event, typed});
 }
 
 } // namespace
@@ -37,25 +40,29 @@ bool QuerySize(int& cols, int& rows) {
 }
 
 void Present(const ScreenImage&) { ++S().presents; }
-bool KeyWaiting() { return !S().keys.empty(); }
+bool KeyWaiting() { return !S().keys.empty() && S().keys.front().typed; }
 
+// The program waits: the user types the next key of the script.
 bool WaitKey(int) {
     if (S().keys.empty())
         throw headless::KeyScriptExhausted();
+    S().keys.front().typed = true;
     return true;
 }
 
 int ReadKeyEvent() {
     if (S().keys.empty())
         throw headless::KeyScriptExhausted();
-    const int ev = S().keys.front();
+    const int ev = S().keys.front().event;
     S().keys.pop_front();
     return ev;
 }
 
+// A program that sleeps waits for the user too: the next key is typed.
 void Sleep(unsigned) {
     if (S().keys.empty())
         throw headless::KeyScriptExhausted();
+    S().keys.front().typed = true;
 }
 
 void Suspend() {}
@@ -76,17 +83,22 @@ void Reset(int rows) {
 
 void PushKeys(std::initializer_list<int> keys) {
     for (int k : keys)
-        PushKey(k);
+        PushKey(k, false);
 }
 
 void PushKeys(const std::vector<int>& keys) {
     for (int k : keys)
-        PushKey(k);
+        PushKey(k, false);
 }
 
 void PushText(std::string_view text) {
     for (unsigned char c : text)
-        PushKey(c);
+        PushKey(c, false);
+}
+
+void PushTypeAhead(std::initializer_list<int> keys) {
+    for (int k : keys)
+        PushKey(k, true);
 }
 
 std::size_t KeysLeft() { return S().keys.size(); }

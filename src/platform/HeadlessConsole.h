@@ -20,9 +20,17 @@ struct KeyScriptExhausted : std::runtime_error {
 void Reset(int rows = 25);
 // Keys in the program's own codes: 1-255 a character, 500 + scan an
 // extended key (F1 is 559, Up 572, ...).
+//
+// PushKeys and PushText script keys that the user types when the program
+// waits for one: kbhit() does not see them before the program blocks in a
+// key read, so "discard what is typed ahead" loops do not eat them.
+// PushTypeAhead scripts keys that are already waiting: kbhit() sees them at
+// once (an Esc typed while a search runs, keys typed ahead of a box).
+// Both go into one queue, in the order pushed.
 void PushKeys(std::initializer_list<int> keys);
 void PushKeys(const std::vector<int>& keys);
 void PushText(std::string_view text);
+void PushTypeAhead(std::initializer_list<int> keys);
 std::size_t KeysLeft();
 
 std::uint8_t CharAt(int x, int y); // 1-based screen position

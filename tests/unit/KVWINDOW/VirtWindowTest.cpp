@@ -28,3 +28,129 @@ TEST_F(ProgramTest, CentresAndFitsToTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+using dos::headless::AttrAt;
+using dos::headless::CharAt;
+
+TEST_F(ProgramTest, SecondShowKeepsTheScreenUntilUpdate) {
+    VirtWindow w("", "", 15, 1, 15, 1, 15, 1, 10, 3, 0, 0);
+    w.Show(5, 5);
+    w.XYWrite(1, 1, "X");
+    w.Show(5, 5);
+    EXPECT_EQ(CharAt(5, 5), ' ');
+    w.Update();
+    EXPECT_EQ(CharAt(5, 5), 'X');
+}
+
+TEST_F(ProgramTest, BorderClipsAtTheRightFrame) {
+    VirtWindow w("", "", 15, 1, 15, 1, 15, 1, 10, 4, 1, 0);
+    w.XYWrite(1, 1, "ABCDEFGHIJKL");
+    std::string row;
+    for (int c = 0; c < 10; ++c)
+        row.push_back(static_cast<char>(w.win_buffer[static_cast<size_t>(10 + c)].character));
+    EXPECT_EQ(row, "\xB3" "ABCDEFGH" "\xB3");
+}
+
+TEST_F(ProgramTest, BorderlessWindowRunsOnIntoTheNextRow) {
+    VirtWindow w("", "", 15, 1, 15, 1, 15, 1, 80, 3, 0, 0);
+    w.XYWrite(1, 1, "%s", (std::string(80, 'a') + "b").c_str());
+    EXPECT_EQ(w.win_buffer[0].character, 'a');
+    EXPECT_EQ(w.win_buffer[80].character, 'b');
+}
+
+TEST_F(ProgramTest, WritesNeverLeaveTheBuffer) {
+    VirtWindow w("", "", 15, 1, 15, 1, 15, 1, 5, 2, 0, 0);
+    w.XYWrite(1, 1, "%s", std::string(40, 'z').c_str());
+    w.GotoXY(1, 1);
+    w.Write("\b\bQ");
+    w.GotoXY(-20, 50);
+    w.Write("overflow");
+    EXPECT_EQ(w.win_buffer[9].character, 'z');
+    EXPECT_EQ(w.win_buffer[10].character, ' '); // the spare cells past the window
+}
+
+TEST_F(ProgramTest, ClsFillsTheInsideAndKeepsTheFrame) {
+    VirtWindow w("", "", 15, 4, 15, 4, 15, 4, 6, 4, 2, 0);
+    w.Cls(1);
+    EXPECT_EQ(w.win_buffer[0].character, 0xC9);
+    EXPECT_EQ(w.win_buffer[0].attribute, 0x4F);
+    EXPECT_EQ(w.win_buffer[7].character, ' ');
+    EXPECT_EQ(w.win_buffer[7].attribute, 0x1F);
+}
+
+TEST_F(ProgramTest, TitleCentredAndSubtitleRightAligned) {
+    VirtWindow w("Load Table", "ESC to EXIT", 15, 1, 14, 1, 0, 7, 60, 5, 2, 0);
+    const auto cell = [&w](int c, int r) { return w.win_buffer[static_cast<size_t>(r * 60 + c)]; };
+    EXPECT_EQ(cell(24, 0).character, 'L');
+    EXPECT_EQ(cell(24, 0).attribute, 0x1E);
+    EXPECT_EQ(cell(48, 4).character, 'E');
+    EXPECT_EQ(cell(58, 4).character, 'T');
+    EXPECT_EQ(cell(58, 4).attribute, 0x70);
+    EXPECT_EQ(cell(59, 4).character, 0xBC);
+}
+
+TEST_F(ProgramTest, OverlongTitleIsCutAtTheEdge) {
+    const std::string title(300, 'T');
+    VirtWindow w(title.c_str(), title.c_str(), 15, 1, 15, 1, 15, 1, 20, 3, 1, 0);
+    EXPECT_EQ(w.win_buffer[20].character, 0xB3); // row 1 keeps its frame
+}
+
+TEST_F(ProgramTest, PercentInTextIsShown) {
+    VirtWindow w("", "", 15, 1, 15, 1, 15, 1, 10, 3, 0, 0);
+    w.XYWrite(1, 1, "%s", "50%d");
+    EXPECT_EQ(w.win_buffer[2].character, '%');
+    EXPECT_EQ(w.win_buffer[3].character, 'd');
+}
+
+TEST_F(ProgramTest, HideRestoresUnderWindowAndShadow) {
+    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
+    MainWindow->Show(1, 1);
+    const auto before = dos::headless::Snapshot();
+    {
+        VirtWindow box("VERIFY", "", 15, 4, 15, 4, 0, 7, 20, 5, 2, 1);
+        box.Show(-1, -1);
+        EXPECT_EQ(AttrAt(box.x_loc + box.width, box.y_loc + 1), 0x30 & 7);
+        EXPECT_EQ(CharAt(box.x_loc + box.width, box.y_loc + 1), 177);
+        EXPECT_EQ(AttrAt(box.x_loc, box.y_loc + box.height), 0x30);
+    }
+    EXPECT_EQ(dos::headless::Snapshot(), before);
+}
+
+TEST_F(ProgramTest, StaticWindowLeavesItsImage) {
+    {
+        VirtWindow box("", "", 15, 3, 15, 3, 15, 3, 13, 1, 0, 0);
+        box.XYWrite(2, 1, "Using table");
+        box.Show(34, 22);
+        box.SetStaticWindow();
+    }
+    EXPECT_EQ(testsupport::Row(22).substr(34, 11), "Using table");
+}
+
+TEST_F(ProgramTest, DrawDesktopFillsEveryCell) {
+    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
+    MainWindow->Show(1, 1);
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            ASSERT_EQ(CharAt(x, y), 177) << x << "," << y;
+            ASSERT_EQ(AttrAt(x, y), 0x30) << x << "," << y;
+        }
+}
+
+TEST_F(ProgramTest, ShowMovesTheTextWindowAndHideRestoresIt) {
+    VirtWindow w("", "", 15, 1, 15, 1, 15, 1, 20, 6, 2, 0);
+    w.Show(10, 5);
+    dos::text_info info{};
+    dos::gettextinfo(&info);
+    EXPECT_EQ(info.winleft, 11);
+    EXPECT_EQ(info.wintop, 6);
+    EXPECT_EQ(info.winright, 28);
+    EXPECT_EQ(info.winbottom, 9);
+    w.Hide();
+    dos::gettextinfo(&info);
+    EXPECT_EQ(info.winleft, 1);
+    EXPECT_EQ(info.winright, 80);
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <numeric>
+
+#include "TestSupport.h"
+#include "platform/Dos.h"
+
+using testsupport::OpenInSlot;
+using testsupport::ProgramTest;
+using testsupport::TempFile;
+
+namespace {
+
+std::vector<std::uint8_t> Pattern(size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 256) & 0xFF);
+    return bytes;
+}
+
+TEST_F(ProgramTest, BareNamesJoinTheCurrentDirectory) {
+    const std::string cwd = dos::CurrentDirectory();
+    struct Case {
+        const char* name;
+        std::string want;
+    } cases[] = {
+        {"DATA.BIN", cwd + (cwd == "/" ? "" : "/") + "DATA.BIN"},
+        {"sub/data.bin", "sub/data.bin"},
+        {"/abs/Data.bin", "/abs/Data.bin"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoraFile f;
+        EXPECT_EQ(f.SetFileName(c.name), 1);
+        EXPECT_EQ(std::string(f.GetFileName()), c.want);
+    }
+}
+
+TEST_F(ProgramTest, RootDirectoryGetsNoDoubledSlash) {
+    const std::string keep = dos::CurrentDirectory();
+    ASSERT_EQ(dos::chdir("/"), 0);
+    VoraFile f;
+    f.SetFileName("DATA.BIN");
+    dos::chdir(keep.c_str());
+    EXPECT_STREQ(f.GetFileName(), "/DATA.BIN");
+}
+
+TEST_F(ProgramTest, NameTooLongForTheSlotIsRefused) {
+    VoraFile f;
+    const std::string name = "/" + std::string(300, 'n');
+    EXPECT_EQ(f.SetFileName(name.c_str()), 0);
+    EXPECT_EQ(f.FileOk(), 0);
+}
+
+TEST_F(ProgramTest, OpenKeepsTheNameAndShowsItUpperCased) {
+    TempFile file(Pattern(10), "MixedCase.bin");
+    VoraFile& slot = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(slot, file.path()));
+    EXPECT_EQ(std::string(slot.GetFileName()), file.path());
+    std::string upper = file.path();
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(slot.GetDisplayName(), upper);
+}
+
+TEST_F(ProgramTest, RefillReadsTheBlockAndZeroesTheTail) {
+    const auto bytes = Pattern(40000);
+    TempFile file(bytes);
+    VoraFile& slot = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(slot, file.path()));
+    EXPECT_EQ(slot.GetFileSize(), 40000u);
+    EXPECT_EQ(slot.bufferreadoffset, 0u);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 34000, slot.buffer.get()));
+
+    slot.GotoOffset(32000);
+    EXPECT_EQ(slot.bufferreadoffset, 32000u);
+    EXPECT_TRUE(std::equal(bytes.begin() + 32000, bytes.end(), slot.buffer.get()));
+    EXPECT_TRUE(std::all_of(slot.buffer.get() + 8000, slot.buffer.get() + 34000,
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(slot.GetCurrentOffset(), 32000u);
+}
+
+TEST_F(ProgramTest, GotoOffsetClampsToTheLastByte) {
+    TempFile file(Pattern(500));
+    VoraFile& slot = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(slot, file.path()));
+    slot.GotoOffset(1000);
+    EXPECT_EQ(slot.GetCurrentOffset(), 499u);
+    EXPECT_EQ(slot.windowoffset, 496u);
+    EXPECT_EQ(slot.column, 3u);
+    EXPECT_EQ(slot.row, 0u);
+}
+
+TEST_F(ProgramTest, EmptyFileOpensAtOffsetZero) {
+    TempFile file(std::vector<std::uint8_t>{});
+    VoraFile& slot = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(slot, file.path()));
+    EXPECT_EQ(slot.GetFileSize(), 0u);
+    slot.GotoOffset(12345);
+    EXPECT_EQ(slot.GetCurrentOffset(), 0u);
+}
+
+TEST_F(ProgramTest, EachSlotRefillsFromItsOwnFile) {
+    const auto a = Pattern(200000);
+    std::vector<std::uint8_t> b(200000, 0xBB);
+    TempFile fa(a, "a.bin"), fb(b, "b.bin");
+    ASSERT_TRUE(OpenInSlot(vorafile[0], fa.path()));
+    ASSERT_TRUE(OpenInSlot(vorafile[1], fb.path()));
+    vorafile[1].GotoOffset(3 * 32000 + 5);
+    vorafile[0].GotoOffset(3 * 32000 + 5);
+    EXPECT_EQ(vorafile[0].buffer[5], a[3 * 32000 + 5]);
+    EXPECT_EQ(vorafile[1].buffer[5], 0xBB);
+}
+
+TEST_F(ProgramTest, ListViewStartsAtTheCursorByte) {
+    TempFile file(Pattern(1000));
+    VoraFile& slot = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(slot, file.path()));
+    slot.windowoffset = 32;
+    slot.row = 2;
+    slot.column = 5;
+    slot.ToggleView();
+    EXPECT_EQ(slot.mode, LISTVIEW);
+    EXPECT_EQ(slot.listviewoffset, 69u);
+    slot.GotoOffset(100);
+    EXPECT_EQ(slot.listviewoffset, 100u);
+}
+
+TEST_F(ProgramTest, OffsetsAboveTheOldBlockLimitWork) {
+    TempFile file(std::vector<std::uint8_t>{});
+    const std::uint32_t far = 1048576000u + 12345u;
+    {
+        const int fd = ::open(file.path().c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(far) + 100), 0);
+        const char mark[] = "FAR";
+        ASSERT_EQ(::pwrite(fd, mark, 3, far), 3);
+        ::close(fd);
+    }
+    VoraFile& slot = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(slot, file.path()));
+    EXPECT_EQ(slot.GetFileSize(), far + 100);
+    slot.GotoOffset(far);
+    EXPECT_EQ(slot.GetCurrentOffset(), far);
+    EXPECT_EQ(slot.bufferreadoffset, far / 32000 * 32000);
+    const std::uint8_t* at = slot.buffer.get() + (far - slot.bufferreadoffset);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(at), 3), "FAR");
+}
+
+TEST_F(ProgramTest, FilesOfFourGibibytesAreRefused) {
+    TempFile file(std::vector<std::uint8_t>{});
+    ASSERT_EQ(::truncate(file.path().c_str(), 5LL << 30), 0);
+    VoraFile& slot = vorafile[0];
+    ASSERT_EQ(slot.SetFileName(file.path().c_str()), 1);
+    dos::headless::PushKeys({27});
+    EXPECT_EQ(slot.Open(), 0);
+    EXPECT_EQ(slot.FileOk(), 0);
+    EXPECT_EQ(slot.GetFileSize(), 0u);
+}
+
+TEST_F(ProgramTest, ThingsThatAreNotFilesDoNotOpen) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir.path(), fifo, std::string("/dev/zero"), dir.path() + "/missing"}) {
+        SCOPED_TRACE(path);
+        VoraFile& slot = vorafile[0];
+        ASSERT_EQ(slot.SetFileName(path.c_str()), 1);
+        dos::headless::PushKeys({'x', 27});
+        EXPECT_EQ(slot.Open(), 0);
+        EXPECT_EQ(slot.FileOk(), 0);
+        EXPECT_EQ(dos::headless::KeysLeft(), 0u); // the error box waited for Esc
+    }
+}
+
+TEST_F(ProgramTest, ReadOnlyThenWritableInOneSlot) {
+    TempFile ro(Pattern(10), "ro.bin"), rw(Pattern(10), "rw.bin");
+    ASSERT_EQ(::chmod(ro.path().c_str(), 0444), 0);
+    if (::access(ro.path().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that write any file";
+    VoraFile& slot = vorafile[0];
+    dos::headless::PushKeys({' '});
+    ASSERT_TRUE(OpenInSlot(slot, ro.path()));
+    EXPECT_EQ(slot.writemode, 0);
+    ASSERT_TRUE(OpenInSlot(slot, rw.path()));
+    EXPECT_EQ(slot.writemode, 1);
+}
+
+TEST_F(ProgramTest, TogglesFlipTheirSwitches) {
+    VoraFile f;
+    dos::headless::PushKeys({' '});
+    f.ToggleUsingEBCDIC();
+    f.ToggleUsingTable();
+    EXPECT_EQ(f.using_table, 0); // refused while EBCDIC is on
+    f.ToggleUsingEBCDIC();
+    f.ToggleUsingTable();
+    f.ToggleUsingEBCDIC();
+    EXPECT_EQ(f.using_table, 1);
+    EXPECT_EQ(f.using_EBCDIC, 1);
+
+    EXPECT_EQ(f.display_programmers_box, FALSE_);
+    f.ToggleProgrammersCodeBox();
+    EXPECT_EQ(f.display_programmers_box, TRUE_);
+    f.ToggleHexOffsets();
+    EXPECT_EQ(f.hexoffsets, 1);
+    dos::headless::PushKeys({' ', ' '});
+    f.ToggleSearchDirection();
+    EXPECT_EQ(f.search_direction, 1);
+    f.ToggleSearchDirection();
+    EXPECT_EQ(f.search_direction, 0);
+}
+
+} // namespace
