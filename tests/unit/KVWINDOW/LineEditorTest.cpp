@@ -1,0 +1,148 @@
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KVWINDOW/KVWINDOW.h"
+#include "TestSupport.h"
+
+namespace {
+
+using dos::headless::CharAt;
+using dos::headless::PushKeys;
+using testsupport::ProgramTest;
+
+constexpr int kEnter = 13, kEsc = 27, kTab = 9, kBack = 8, kUp = 572, kPgDn = 581, kF1 = 559;
+const char kDot = static_cast<char>(249);
+
+// A dialog window with its field at window position (2, 2): screen column
+// 12, row 7 (the frame is at column 10, row 5).
+class LineEditorTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        win = std::make_unique<VirtWindow>("Test", "", 14, 1, 14, 1, 0, 7, 40, 5, 2, 0);
+        win->Show(10, 5);
+    }
+    // The field's cells on the screen as text.
+    static std::string Field(int maxlen) {
+        std::string s;
+        for (int i = 0; i < maxlen; ++i)
+            s.push_back(static_cast<char>(CharAt(12 + i, 7)));
+        return s;
+    }
+    static std::string Dots(int n) { return std::string(static_cast<std::size_t>(n), kDot); }
+
+    std::unique_ptr<VirtWindow> win;
+};
+
+TEST_F(LineEditorTest, KeyScripts) {
+    struct Case {
+        const char* name;
+        const char* old;
+        int maxlen;
+        std::vector<int> keys;
+        int want_key;
+        const char* want_text;
+    } cases[] = {
+        {"typing replaces", "abc", 10, {'x', kEnter}, kEnter, "x"},
+        {"backspace edits the end", "abc", 10, {kBack, 'x', kEnter}, kEnter, "abx"},
+        {"backspace to empty", "abc", 10, {kBack, kBack, kBack, kEnter}, kEnter, ""},
+        {"enter keeps", "abc", 10, {kEnter}, kEnter, "abc"},
+        {"first esc restores", "abc", 10, {'x', kEsc, kEnter}, kEnter, "abc"},
+        {"restored then typed", "abc", 10, {'x', kEsc, 'y', kEnter}, kEnter, "y"},
+        {"second esc cancels", "abc", 10, {'x', kEsc, kEsc}, kEsc, "abc"},
+        {"esc at once cancels", "abc", 10, {kEsc}, kEsc, "abc"},
+        {"tab ends", "abc", 10, {'x', 'y', kTab}, kTab, "xy"},
+        {"up ends", "abc", 10, {kBack, kUp}, kUp, "ab"},
+        {"other extended keys end", "abc", 10, {kPgDn}, kPgDn, "abc"},
+        {"f1 ends", "", 10, {'q', kF1}, kF1, "q"},
+        {"full field refuses", "", 2, {'a', 'b', 'c', kEnter}, kEnter, "ab"},
+        {"full field refuses a blank", "", 2, {'a', 'b', ' ', kEnter}, kEnter, "ab"},
+        {"full old text refuses the first letter", "ab", 2, {'x', kEnter}, kEnter, "ab"},
+        {"backspace then letter on a full field", "ab", 2, {kBack, 'x', kEnter}, kEnter, "ax"},
+        {"backspace in an empty field", "", 5, {kBack, kBack, 'z', kEnter}, kEnter, "z"},
+        {"control codes store nothing", "abc", 10, {1, 31, kEnter}, kEnter, "abc"},
+        {"high characters are text", "", 10, {0x80, 0xFF, kEnter}, kEnter, "\x80\xFF"},
+        {"zero-length field", "", 0, {'a', kEnter}, kEnter, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char text[256];
+        std::strcpy(text, c.old);
+        PushKeys(c.keys);
+        EXPECT_EQ(win->GetWindowLine(2, 2, text, c.maxlen, 0), c.want_key);
+        EXPECT_STREQ(text, c.want_text);
+        EXPECT_EQ(dos::headless::KeysLeft(), 0u);
+    }
+}
+
+TEST_F(LineEditorTest, ShowsTextOverDotsAndUpdatesWhileTyping) {
+    char text[16] = "abc";
+    PushKeys({'x'});
+    EXPECT_THROW(win->GetWindowLine(2, 2, text, 6, 0), dos::headless::KeyScriptExhausted);
+    EXPECT_EQ(Field(6), "x" + Dots(5));
+    EXPECT_EQ(CharAt(18, 7), ' ') << "nothing drawn past the field";
+
+    std::strcpy(text, "abc");
+    PushKeys({kBack, kBack});
+    EXPECT_THROW(win->GetWindowLine(2, 2, text, 6, 0), dos::headless::KeyScriptExhausted);
+    EXPECT_EQ(Field(6), "a" + Dots(5));
+
+    std::strcpy(text, "abc");
+    PushKeys({'x', 'y', kEsc});
+    EXPECT_THROW(win->GetWindowLine(2, 2, text, 6, 0), dos::headless::KeyScriptExhausted);
+    EXPECT_EQ(Field(6), "abc" + Dots(3)) << "the first Esc shows the old text again";
+}
+
+TEST_F(LineEditorTest, HardwareCursorFollowsTheText) {
+    char text[16] = "ab";
+    PushKeys({'x', 'y'});
+    EXPECT_THROW(win->GetWindowLine(2, 2, text, 6, 0), dos::headless::KeyScriptExhausted);
+    dos::text_info ti{};
+    dos::gettextinfo(&ti);
+    EXPECT_EQ(ti.winleft + ti.curx - 1, 14) << "after xy, on the third cell of the field";
+    EXPECT_EQ(ti.wintop + ti.cury - 1, 7);
+}
+
+TEST_F(LineEditorTest, JustWriteDrawsAndReadsNoKey) {
+    char text[16] = "abc";
+    EXPECT_EQ(win->GetWindowLine(2, 2, text, 5, 1), 0);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(Field(5), "abc" + Dots(2));
+}
+
+TEST_F(LineEditorTest, OldTextLongerThanTheFieldIsCutToIt) {
+    char text[16] = "abcdefgh";
+    EXPECT_EQ(win->GetWindowLine(2, 2, text, 4, 1), 0);
+    EXPECT_EQ(Field(4), "abcd");
+    EXPECT_EQ(CharAt(16, 7), ' ') << "nothing of the text past the field";
+
+    PushKeys({kEsc});
+    EXPECT_EQ(win->GetWindowLine(2, 2, text, 4, 0), kEsc);
+    EXPECT_STREQ(text, "abcdefgh") << "a cancelled edit leaves the caller's text alone";
+
+    PushKeys({kEnter});
+    EXPECT_EQ(win->GetWindowLine(2, 2, text, 4, 0), kEnter);
+    EXPECT_STREQ(text, "abcd") << "Enter hands back what was shown";
+
+    std::strcpy(text, "abcdefgh");
+    PushKeys({kBack, 'z', kEnter});
+    EXPECT_EQ(win->GetWindowLine(2, 2, text, 4, 0), kEnter);
+    EXPECT_STREQ(text, "abcz");
+}
+
+TEST_F(LineEditorTest, NeverWritesMoreThanTheFieldIntoTheCallersBuffer) {
+    // A caller's buffer of exactly maxlen + 1, guarded on both sides.
+    char guard[12];
+    std::memset(guard, '#', sizeof guard);
+    char* text = guard + 4;
+    std::strcpy(text, "");
+    PushKeys({'1', '2', '3', '4', '5', kEnter});
+    EXPECT_EQ(win->GetWindowLine(2, 2, text, 3, 0), kEnter);
+    EXPECT_STREQ(text, "123");
+    EXPECT_EQ(std::string(guard, 4), "####");
+    EXPECT_EQ(std::string(guard + 8, 4), "####");
+}
+
+} // namespace
