@@ -2,6 +2,7 @@
 #include "HeadlessConsole.h"
 
 #include <deque>
+#include <vector>
 
 #include "ConsoleBackend.h"
 
@@ -17,6 +18,7 @@ struct State {
     std::deque<Key> keys;
     int rows = 25;
     int presents = 0;
+    std::vector<std::vector<std::uint8_t>> screens_at_waits;
 };
 
 State& S() {
@@ -44,6 +46,7 @@ bool KeyWaiting() { return !S().keys.empty() && S().keys.front().typed; }
 
 // The program waits: the user types the next key of the script.
 bool WaitKey(int) {
+    S().screens_at_waits.push_back(detail::Screen().cells);
     if (S().keys.empty())
         throw headless::KeyScriptExhausted();
     S().keys.front().typed = true;
@@ -60,6 +63,7 @@ int ReadKeyEvent() {
 
 // A program that sleeps waits for the user too: the next key is typed.
 void Sleep(unsigned) {
+    S().screens_at_waits.push_back(detail::Screen().cells);
     if (S().keys.empty())
         throw headless::KeyScriptExhausted();
     S().keys.front().typed = true;
@@ -78,6 +82,7 @@ void Reset(int rows) {
     S().keys.clear();
     S().rows = rows;
     S().presents = 0;
+    S().screens_at_waits.clear();
     detail::ResetScreen(rows);
 }
 
@@ -123,6 +128,27 @@ std::string RowText(int y) {
 
 std::vector<std::uint8_t> Snapshot() { return detail::Screen().cells; }
 int PresentCount() { return S().presents; }
+
+std::size_t WaitCount() { return S().screens_at_waits.size(); }
+
+std::vector<std::uint8_t> SnapshotAtWait(std::size_t wait) {
+    return wait < S().screens_at_waits.size() ? S().screens_at_waits[wait]
+                                              : std::vector<std::uint8_t>{};
+}
+
+std::string RowTextAtWait(std::size_t wait, int y) {
+    const auto cells = SnapshotAtWait(wait);
+    std::string row;
+    for (int x = 0; x < 80 && static_cast<size_t>((y - 1) * 80 + x) * 2 < cells.size(); ++x)
+        row.push_back(static_cast<char>(cells[static_cast<size_t>((y - 1) * 80 + x) * 2]));
+    return row;
+}
+
+std::uint8_t AttrAtWait(std::size_t wait, int x, int y) {
+    const auto cells = SnapshotAtWait(wait);
+    const size_t i = (static_cast<size_t>(y - 1) * 80 + static_cast<size_t>(x - 1)) * 2 + 1;
+    return i < cells.size() ? cells[i] : 0;
+}
 
 } // namespace headless
 } // namespace dos

@@ -42,4 +42,11 @@ std::vector<std::uint8_t> Snapshot();
 // Number of times the model was presented (tests of redraw behaviour).
 int PresentCount();
 
+// The screen as it stood each time the program began to wait for a key
+// (0 for the first wait since Reset): what a dialog showed while it waited.
+std::size_t WaitCount();
+std::string RowTextAtWait(std::size_t wait, int y);
+std::uint8_t AttrAtWait(std::size_t wait, int x, int y);
+std::vector<std::uint8_t> SnapshotAtWait(std::size_t wait);
+
 } // namespace dos::headless
