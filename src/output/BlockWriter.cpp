@@ -1,3 +1,221 @@
-#include "RIDADE.h"
+// The block writer: copies a stretch of the current file (to its end,
+// between mark and cursor, or of a typed length) into another file.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <system_error>
 
-void VoraFile::Cut() {}
+#include "RIDADE.h"
+#include "platform/DosFile.h"
+
+namespace {
+
+constexpr std::uint32_t kChunk = 32000;
+// The target's stream buffer: many chunks go out in one system call.
+constexpr std::size_t kStreamBuffer = 1 << 20;
+
+void UpperCase(char* s) {
+    for (; *s; ++s)
+        *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
+}
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+    if (std::strlen(a) != std::strlen(b))
+        return false;
+    for (; *a; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) !=
+            std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return true;
+}
+
+// Whether the name is taken, by a file, a link or anything else; looked up
+// without opening it, since opening a pipe for reading would wait.
+bool TargetExists(const char* name) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
+}
+
+// The target stream, closed on every way out; Close reports whether every
+// byte reached the file.
+class Target {
+public:
+    Target(const char* name, const char* mode) : fp_(std::fopen(name, mode)) {
+        if (fp_)
+            std::setvbuf(fp_, nullptr, _IOFBF, kStreamBuffer);
+    }
+    ~Target() {
+        if (fp_)
+            std::fclose(fp_);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    bool IsOpen() const { return fp_ != nullptr; }
+    std::size_t Write(const std::uint8_t* data, std::size_t n) {
+        return std::fwrite(data, 1, n, fp_);
+    }
+    bool Close() {
+        const bool ok = std::fclose(fp_) == 0;
+        fp_ = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* fp_;
+};
+
+} // namespace
+
+void VoraFile::Cut() {
+    std::uint32_t start_location = GetCurrentOffset();
+    const char* ModeStr = "wb+";
+    char LengthStr[10] = "";
+    char FilenameStr[51] = "";
+
+    VirtWindow dialog("WRITE to BLOCK", "ESC to Abort", 15, 5, 15, 5, 0, 3, 75, 12, 2, 1);
+    dialog.XYWrite(2, 2, "Type END to cut from current cursor pos to end of file.");
+    dialog.XYWrite(2, 3, "Type MEA to cut from marked location to cursor location.");
+    dialog.XYWrite(2, 4, "or Enter a LENGTH of BYTES to write from current cursor location.");
+    dialog.XYWrite(2, 6, "Enter length to write:");
+    dialog.Show(-1, -1);
+    cursor(1);
+    dialog.GetWindowLine(2, 7, LengthStr, 9, 0);
+    cursor(0);
+    if (LengthStr[0] == '\0')
+        return;
+    UpperCase(LengthStr);
+
+    dialog.XYWrite(2, 8, "Enter Filename to write to:");
+    cursor(1);
+    dialog.GetWindowLine(2, 9, FilenameStr, 50, 0);
+    cursor(0);
+    if (FilenameStr[0] == '\0')
+        return;
+
+    // Never onto the file being read: by its stored name, or by any other
+    // name (relative, a link) that leads to the same file.
+    if (SameNameIgnoringCase(FilenameStr, filename.data()) || dos::SameFile(fhandle, FilenameStr))
+        return;
+
+    std::error_code ec;
+    if (std::filesystem::is_directory(FilenameStr, ec)) {
+        ErrorBox("Could not open file for writing!");
+        return;
+    }
+    if (TargetExists(FilenameStr)) {
+        VirtWindow warning("WARNING", "ESC to Abort", 15, 4, 15, 4, 0, 7, 50, 6, 2, 1);
+        warning.XYWrite(2, 2, "File by that name already exists!");
+        warning.XYWrite(2, 3, "Overwrite, Append or Quit (O/A/Q) ?");
+        warning.Show(-1, -1);
+        char AnswerStr[3] = "";
+        while (AnswerStr[0] != 'O' && AnswerStr[0] != 'A' && AnswerStr[0] != 'Q') {
+            cursor(1);
+            const int key = warning.GetWindowLine(38, 3, AnswerStr, 2, 0);
+            cursor(0);
+            if (key == 27) {
+                AnswerStr[0] = 'Q';
+                AnswerStr[1] = '\0';
+            }
+            UpperCase(AnswerStr);
+        }
+        warning.Hide();
+        if (AnswerStr[0] == 'Q')
+            return;
+        ModeStr = AnswerStr[0] == 'A' ? "ab+" : "wb+";
+    }
+
+    Target target(FilenameStr, ModeStr);
+    if (!target.IsOpen()) {
+        ErrorBox("Could not open file for writing!");
+        return;
+    }
+
+    const std::uint32_t cursoroffset = GetCurrentOffset();
+    const std::uint32_t left = filesize > cursoroffset ? filesize - cursoroffset : 0;
+    std::uint32_t length = 0;
+    if (std::strncmp(LengthStr, "END", 3) == 0) {
+        length = left;
+    } else if (std::strncmp(LengthStr, "MEA", 3) == 0) {
+        const std::uint32_t lower = markedoffset < cursoroffset ? markedoffset : cursoroffset;
+        const std::uint32_t higher = markedoffset < cursoroffset ? cursoroffset : markedoffset;
+        start_location = lower;
+        length = higher - lower + 1;
+        // A mark kept from a longer file in this slot ends the block at the
+        // end of this one.
+        const std::uint32_t rest = filesize > lower ? filesize - lower : 0;
+        if (length > rest)
+            length = rest;
+    } else {
+        const long typed = std::strtol(LengthStr, nullptr, 10);
+        length = typed < 0 || static_cast<unsigned long>(typed) > left
+                     ? 0
+                     : static_cast<std::uint32_t>(typed);
+    }
+
+    std::unique_ptr<std::uint8_t[]> mybuffer(new (std::nothrow) std::uint8_t[kChunk]);
+    if (!mybuffer) {
+        ErrorBox("Could not allocate buffer in Cut Function!");
+        return;
+    }
+
+    VirtWindow progress("WRITING", "ESC to Abort", 15, 1, 15, 1, 0, 7, 50, 5, 2, 1);
+    progress.Show(-1, -1);
+
+    const std::uint32_t orglength = length;
+    const std::int64_t orglocation = dos::tell(fhandle);
+    // Every way out puts the handle back where the view left it.
+    struct PutBack {
+        int handle;
+        std::int64_t location;
+        ~PutBack() {
+            if (location >= 0)
+                dos::lseek(handle, location, dos::SEEK_FROM_START);
+        }
+    } putback{fhandle, orglocation};
+
+    if (dos::lseek(fhandle, start_location, dos::SEEK_FROM_START) < 0) {
+        ErrorBox("Could not read file in Cut Function!");
+        return;
+    }
+    std::uint32_t totalbyteswrit = 0;
+    while (length != 0) {
+        if (dos::kbhit() && Vora_getch() == 27) {
+            MessageBox("Aborted by user.", 4);
+            return;
+        }
+        const unsigned want = length < kChunk ? length : kChunk;
+        const long bytesread = dos::read(fhandle, mybuffer.get(), want);
+        // The file ended early or failed: stop, never loop on it.
+        if (bytesread != static_cast<long>(want)) {
+            ErrorBox("Could not read file in Cut Function!");
+            return;
+        }
+        const std::size_t byteswritten = target.Write(mybuffer.get(), want);
+        if (byteswritten != want) {
+            ErrorBox("Could not write buffer in Cut Function!");
+            return;
+        }
+        length -= want;
+        totalbyteswrit += want;
+        progress.XYWrite(2, 2, "%8lu of %8lu left to write.", static_cast<unsigned long>(length),
+                         static_cast<unsigned long>(orglength));
+        progress.Update();
+    }
+
+    progress.Hide();
+    // Buffered bytes still go out at the close: a full disk shows here.
+    if (!target.Close()) {
+        ErrorBox("Could not write buffer in Cut Function!");
+        return;
+    }
+    char text[100];
+    std::snprintf(text, sizeof text, "%lu bytes written to file: %s",
+                  static_cast<unsigned long>(totalbyteswrit), FilenameStr);
+    MessageBox(text, 2);
+}

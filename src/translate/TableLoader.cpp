@@ -1,3 +1,109 @@
+// The table loader: reads a slot's translation table from a text file of
+// one decimal value per line.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "RIDADE.h"
 
-void VoraFile::LoadTable() {}
+namespace {
+
+// A line is taken in pieces of at most this many characters, its line end
+// counted, as a line read into an 80-byte buffer.
+constexpr int kPiece = 79;
+
+enum class PieceResult { Piece, End, Binary, Error };
+
+// The next piece of the file. A CR before the LF is part of the line end,
+// as text mode reads it; a NUL byte means the file is not text.
+PieceResult ReadPiece(std::FILE* fp, std::string& piece) {
+    piece.clear();
+    while (static_cast<int>(piece.size()) < kPiece) {
+        int c = std::getc(fp);
+        if (c == EOF)
+            break;
+        if (c == '\0')
+            return PieceResult::Binary;
+        if (c == '\r') {
+            const int next = std::getc(fp);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                std::ungetc(next, fp);
+        }
+        piece.push_back(static_cast<char>(c));
+        if (c == '\n')
+            break;
+    }
+    if (std::ferror(fp))
+        return PieceResult::Error;
+    return piece.empty() ? PieceResult::End : PieceResult::Piece;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The low 8 bits of the leading decimal number (white space, a sign,
+// digits); 0 when the piece does not start with one.
+std::uint8_t LeadingValue(const std::string& piece) {
+    std::size_t i = 0;
+    while (i < piece.size() && IsSpace(piece[i]))
+        ++i;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-'))
+        negative = piece[i++] == '-';
+    unsigned value = 0;
+    for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i)
+        value = (value * 10 + static_cast<unsigned>(piece[i] - '0')) & 0xFF;
+    return static_cast<std::uint8_t>(negative ? 0u - value : value);
+}
+
+} // namespace
+
+void VoraFile::LoadTable() {
+    VirtWindow win("Load Table", "ESC to EXIT", 14, 1, 14, 1, 0, 7, 60, 5, 2, 1);
+    win.XYWrite(2, 2, "Enter table filename to load:");
+    win.Show(-1, -1);
+    cursor(1);
+    char TableName[56] = "";
+    win.GetWindowLine(2, 3, TableName, 55, 0);
+    cursor(0);
+    if (TableName[0] == '\0')
+        return;
+
+    std::error_code ec;
+    std::FILE* fp =
+        std::filesystem::is_directory(TableName, ec) ? nullptr : std::fopen(TableName, "r");
+    if (!fp) {
+        ErrorBox("Could not open table filename!");
+        return;
+    }
+    // Filled apart, so that a file that cannot be read leaves the table as
+    // it was.
+    std::array<std::uint8_t, 256> loaded{};
+    for (int i = 0; i < 256; ++i)
+        loaded[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    int entries = 0;
+    std::string piece;
+    PieceResult result = PieceResult::End;
+    while (entries < 256 && (result = ReadPiece(fp, piece)) == PieceResult::Piece)
+        loaded[static_cast<std::size_t>(entries++)] = LeadingValue(piece);
+    std::fclose(fp);
+
+    if (result == PieceResult::Binary) {
+        ErrorBox("Not a table file: it holds binary data!");
+        return;
+    }
+    if (result == PieceResult::Error) {
+        ErrorBox("Could not read table filename!");
+        return;
+    }
+    table = loaded;
+    char text[64];
+    std::snprintf(text, sizeof text, "Found %d entries. Table successfully loaded.", entries);
+    MessageBox(text, 2);
+}
