@@ -1,6 +1,160 @@
+// The hex view of a slot with its code box and translation box, and the
+// status line below it.
 #include "HexView.h"
 
-#include "RIDADE.h"
+#include <cstdint>
+#include <string>
 
-void VoraFile::DisplayHex() {}
-void UpdateFileInfo() {}
+#include "RIDADE.h"
+#include "platform/Dos.h"
+
+namespace {
+
+constexpr std::uint32_t kBufferBytes = BUFFERSIZE + BUFFERSLACK;
+
+// A byte of the read buffer; 0 where there is no buffer or past its end.
+std::uint8_t BufferByte(const VoraFile& f, std::uint32_t index) {
+    return f.buffer && index < kBufferBytes ? f.buffer[index] : 0;
+}
+
+void SetColors(VirtWindow& win, int fore, int back) {
+    win.SetTextColor(fore);
+    win.SetTextBackground(back);
+}
+
+// Light grey on blue, the mark white on green, the cursor white on red.
+void Highlight(VirtWindow& win, const VoraFile& f, std::uint64_t offset, unsigned i, unsigned k) {
+    SetColors(win, 7, 1);
+    if (offset == f.markedoffset)
+        SetColors(win, 15, 2);
+    if (k == f.column && i == f.row)
+        SetColors(win, 15, 4);
+}
+
+void DrawCodeBox(const VoraFile& f) {
+    const std::uint32_t at = f.windowoffset + 16u * f.row + f.column;
+    const std::uint32_t b0 = BufferByte(f, at), b1 = BufferByte(f, at + 1),
+                        b2 = BufferByte(f, at + 2), b3 = BufferByte(f, at + 3);
+    const bool intel = f.programmers_box_cpu == 0;
+    const auto word = static_cast<std::uint16_t>(intel ? b0 | b1 << 8 : b1 | b0 << 8);
+    const std::uint32_t dword =
+        intel ? b0 | b1 << 8 | b2 << 16 | b3 << 24 : b3 | b2 << 8 | b1 << 16 | b0 << 24;
+
+    VirtWindow box("", "Hit P to Change Processor", 15, 5, 15, 5, 0, 7, 40, 9, 2, 0);
+    box.XYWrite(3, 1, "Processor: ");
+    box.XYWrite(3, 2, "SIGNED BYTE      :  %d", static_cast<std::int8_t>(b0));
+    box.XYWrite(3, 3, "UNSIGNED BYTE    :  %u", b0);
+    box.XYWrite(15, 1, "%s", intel ? "INTEL" : "MOTOROLA");
+    box.XYWrite(3, 4, "SIGNED WORD      :  %d", static_cast<std::int16_t>(word));
+    box.XYWrite(3, 5, "UNSIGNED WORD    :  %u", static_cast<unsigned>(word));
+    box.XYWrite(3, 6, "SIGNED DWORD     :  %ld",
+                static_cast<long>(static_cast<std::int32_t>(dword)));
+    box.XYWrite(3, 7, "UNSIGNED DWORD   :  %lu", static_cast<unsigned long>(dword));
+
+    // Below the cursor's line in the upper half of the window, above it
+    // otherwise: never over it.
+    const int h = orgwindow.screenheight;
+    const int y = f.row <= h / 2 - 2 ? f.row + 5 : f.row - 9;
+    box.Show(10 + 2 * f.column, y);
+    box.SetStaticWindow();
+}
+
+void DrawUsingTableBox() {
+    VirtWindow box("", "", 15, 3, 15, 3, 15, 3, 13, 1, 0, 0);
+    box.XYWrite(2, 1, "Using table");
+    box.Show(-1, orgwindow.screenheight - 2);
+    box.SetStaticWindow();
+}
+
+} // namespace
+
+void VoraFile::DisplayHex() {
+    VirtWindow& win = *DisplayWindow;
+    const bool has_buffer = buffer != nullptr;
+    const char* offset_format = hexoffsets ? "%010llX" : "%010llu";
+    for (unsigned i = 0; i < static_cast<unsigned>(win.height); ++i) {
+        const std::uint32_t p = 16u * i;
+        // 64-bit: a line past the end of a file near 4 GiB shows its true offset.
+        const std::uint64_t line = std::uint64_t{bufferreadoffset} + windowoffset + p;
+
+        SetColors(win, 1, 7);
+        win.GotoXY(1, static_cast<int>(i) + 1);
+        win.Write(offset_format, static_cast<unsigned long long>(line));
+        SetColors(win, 7, 1);
+        win.Write("  ");
+
+        win.GotoXY(13, static_cast<int>(i) + 1);
+        for (unsigned k = 0; k < 16; ++k) {
+            const std::uint64_t offset = line + k;
+            Highlight(win, *this, offset, i, k);
+            if (!has_buffer)
+                win.Write("00");
+            else if (offset >= filesize)
+                win.Write("  ");
+            else
+                win.Write("%02X", BufferByte(*this, windowoffset + p + k));
+            SetColors(win, 7, 1);
+            win.Write(" ");
+        }
+        win.Write(" ");
+
+        std::uint8_t work[16] = {};
+        for (unsigned k = 0; k < 16; ++k)
+            work[k] = BufferByte(*this, windowoffset + p + k);
+        if (using_table || using_EBCDIC)
+            TableConvert(work, 16);
+
+        for (unsigned k = 0; k < 16; ++k) {
+            const std::uint64_t offset = line + k;
+            SetColors(win, 7, 1);
+            Highlight(win, *this, offset, i, k);
+            if (!has_buffer || offset >= filesize)
+                win.Write(" ");
+            else
+                win.Write("%c", work[k] < 32 ? '.' : static_cast<char>(work[k]));
+        }
+        SetColors(win, 7, 1);
+        win.Write(" ");
+    }
+    win.Update();
+
+    if (display_programmers_box == TRUE_)
+        DrawCodeBox(*this);
+    if (using_table || using_EBCDIC)
+        DrawUsingTableBox();
+}
+
+void UpdateFileInfo() {
+    const VoraFile& f = vorafile[current_file];
+    const int h = orgwindow.screenheight;
+    dos::window(1, 1, orgwindow.screenwidth, h);
+
+    dos::textcolor(15);
+    dos::textbackground(1);
+    dos::gotoxy(1, h - 2);
+    dos::cputs(std::string(80, '\xC4').c_str());
+
+    dos::textcolor(15);
+    dos::textbackground(3);
+    char drive[256], dir[256], name[256], ext[256];
+    dos::fnsplit(f.GetDisplayName().c_str(), drive, dir, name, ext);
+    const std::string shown = std::string(name) + ext;
+
+    const bool hex = f.hexoffsets == 1;
+    const auto length = static_cast<unsigned long>(f.filesize);
+    const auto offset = static_cast<unsigned long>(f.GetCurrentOffset());
+    // The status line keeps to its row: a name longer than 20 is cut.
+    dos::gotoxy(1, h - 1);
+    if (hex)
+        dos::cprintf("Filename: %-20.20s  Total Length: %10lX    Offset: %10lX  ", shown.c_str(),
+                     length, offset);
+    else
+        dos::cprintf("Filename: %-20.20s  Total Length: %10lu    Offset: %10lu  ", shown.c_str(),
+                     length, offset);
+
+    // Unsigned 32-bit: a mark past the cursor wraps, as it always has.
+    const std::uint32_t measured = f.GetCurrentOffset() - f.markedoffset + 1;
+    dos::gotoxy(52, h);
+    dos::cprintf(hex ? "Measured Length: %10lX  " : "Measured Length: %10lu  ",
+                 static_cast<unsigned long>(measured));
+}

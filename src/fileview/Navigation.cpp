@@ -1,12 +1,208 @@
+// The cursor movements of a slot, by byte, line and screen, and the list
+// view's line steps.
+#include <cstdint>
+
 #include "RIDADE.h"
 
-void VoraFile::MoveCursorDown() {}
-void VoraFile::MoveCursorUp() {}
-void VoraFile::MoveCursorLeft() {}
-void VoraFile::MoveCursorRight() {}
-void VoraFile::Home() {}
-void VoraFile::End() {}
-void VoraFile::PageUp() {}
-void VoraFile::PageDown() {}
-void VoraFile::readonelineforward() {}
-void VoraFile::readonelinebackward() {}
+namespace {
+
+constexpr std::uint32_t kBufferBytes = BUFFERSIZE + BUFFERSLACK;
+
+std::uint32_t WindowRows() {
+    return WINDOWSIZE / LINESIZE;
+}
+
+// File offset of the window start, wide enough not to wrap near 4 GiB.
+std::uint64_t WindowStart(const VoraFile& f) {
+    return std::uint64_t{f.bufferreadoffset} + f.windowoffset;
+}
+
+std::uint64_t Cursor(const VoraFile& f) {
+    return WindowStart(f) + 16u * f.row + f.column;
+}
+
+// GotoOffset for a target that may lie at 4 GiB or beyond: it lands on the
+// last byte, as any target past the end does.
+void GotoWide(VoraFile& f, std::uint64_t offs) {
+    f.GotoOffset(offs > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(offs));
+}
+
+// A jump that keeps the cursor's place on the screen.
+void GotoKeepingCursor(VoraFile& f, std::uint64_t offs) {
+    const std::uint16_t keep_row = f.row, keep_column = f.column;
+    GotoWide(f, offs);
+    f.row = keep_row;
+    f.column = keep_column;
+}
+
+} // namespace
+
+void VoraFile::MoveCursorDown() {
+    if (mode == LISTVIEW) {
+        readonelineforward();
+        column = 0;
+        row = 0;
+        return;
+    }
+    if (Cursor(*this) + 16 >= filesize)
+        return;
+    ++row;
+    if (row == WindowRows()) {
+        if (WindowStart(*this) + 16 <= filesize) {
+            windowoffset += 16;
+            --row;
+        }
+        if (windowoffset > BUFFERSIZE)
+            GotoKeepingCursor(*this, WindowStart(*this));
+    }
+}
+
+void VoraFile::MoveCursorUp() {
+    if (mode == LISTVIEW) {
+        readonelinebackward();
+        column = 0;
+        row = 0;
+        return;
+    }
+    if (row > 0) {
+        --row;
+        return;
+    }
+    if (windowoffset >= 16) {
+        windowoffset -= 16;
+        return;
+    }
+    if (WindowStart(*this) < 16)
+        GotoKeepingCursor(*this, 0);
+    else
+        GotoKeepingCursor(*this, WindowStart(*this) - 16);
+}
+
+void VoraFile::MoveCursorLeft() {
+    if (mode == LISTVIEW) {
+        if (linestartpos > 0)
+            --linestartpos;
+        return;
+    }
+    if (Cursor(*this) == 0)
+        return;
+    if (column > 0) {
+        --column;
+        return;
+    }
+    column = 15;
+    MoveCursorUp();
+}
+
+void VoraFile::MoveCursorRight() {
+    if (mode == LISTVIEW) {
+        ++linestartpos;
+        return;
+    }
+    // At or past the last byte: a cursor left past the end by the list view
+    // goes no further.
+    if (filesize == 0 || Cursor(*this) >= filesize - 1u)
+        return;
+    if (column < 15) {
+        ++column;
+        return;
+    }
+    column = 0;
+    MoveCursorDown();
+}
+
+void VoraFile::Home() {
+    GotoOffset(0);
+    listviewoffset = 0;
+}
+
+void VoraFile::End() {
+    if (fhandle >= 0 && filesize != 0)
+        GotoOffset(filesize - 1);
+}
+
+void VoraFile::PageUp() {
+    if (mode == LISTVIEW) {
+        for (std::uint32_t i = 0; i < WindowRows(); ++i)
+            readonelinebackward();
+        return;
+    }
+    if (WindowStart(*this) < WINDOWSIZE)
+        GotoOffset(0);
+    else
+        GotoWide(*this, WindowStart(*this) - WINDOWSIZE);
+}
+
+void VoraFile::PageDown() {
+    if (mode == LISTVIEW) {
+        for (std::uint32_t i = 0; i < WindowRows(); ++i)
+            readonelineforward();
+        return;
+    }
+    if (WindowStart(*this) + WINDOWSIZE > filesize)
+        GotoOffset(filesize - 1);
+    else
+        GotoWide(*this, WindowStart(*this) + WINDOWSIZE);
+}
+
+// The top moves past the next line feed, or by listrecordlength bytes when
+// none comes first. A record that runs off the end of the buffer goes on in
+// the next block: the scan never reads past the buffer.
+void VoraFile::readonelineforward() {
+    if (!buffer)
+        return;
+    std::uint64_t left = listrecordlength;
+    for (;;) {
+        std::uint32_t n = 0;
+        while (n < left && listviewoffset + n < kBufferBytes && buffer[listviewoffset + n] != 10)
+            ++n;
+        listviewoffset += n;
+        left -= n;
+        if (left == 0 || listviewoffset < kBufferBytes)
+            break;
+        // Past the end of the file only zeros follow: no line feed to find.
+        if (std::uint64_t{bufferreadoffset} + listviewoffset >= filesize)
+            break;
+        GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
+        listviewoffset = windowoffset + column;
+    }
+    if (listviewoffset < kBufferBytes && buffer[listviewoffset] == 10)
+        ++listviewoffset;
+    if (listviewoffset > BUFFERSIZE) {
+        GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
+        listviewoffset = windowoffset + column;
+    } else {
+        windowoffset = listviewoffset;
+    }
+}
+
+// The top moves back to the start of the previous text line, or by
+// listrecordlength bytes when that line is longer. The line feed that ends
+// the previous line does not stop the step.
+void VoraFile::readonelinebackward() {
+    if (!buffer)
+        return;
+    std::uint64_t k = 0;
+    for (;;) {
+        if (listviewoffset == 0) {
+            if (bufferreadoffset == 0) {
+                GotoOffset(0);
+                listviewoffset = 0;
+                return;
+            }
+            GotoOffset(bufferreadoffset - 1);
+            listviewoffset = windowoffset + column;
+        } else {
+            --listviewoffset;
+        }
+        ++k;
+        if (k == listrecordlength)
+            break;
+        if (buffer[listviewoffset] == 10 && k > 1) {
+            ++listviewoffset;
+            break;
+        }
+    }
+    GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
+    listviewoffset = windowoffset + column;
+}
