@@ -1,11 +1,241 @@
+// The pull-down menu bar: a bar of items on the top line, the options of the
+// selected item in a framed list under it, and the highlighted entry's
+// description on the bottom line. Display() takes every window away again
+// before it returns, so the screen under the menu comes back unchanged.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
 #include "KVWINDOW.h"
 
-void menuitems::SetItem(const char*, const char*, int) {}
-void menuitems::SetHighlightCharacter(const char*) {}
-int MenuObj::AddItem(const char*, const char*) { return 0; }
-void MenuObj::AddOption(int, const char*, const char*) {}
-int MenuObj::GetNumOptions(int) const { return 0; }
-int MenuObj::GetLongestOption(int) const { return 0; }
-int MenuObj::GetHighlightLine(int, char) const { return -1; }
-int MenuObj::Display() { return 0; }
-void DisplayMenuText(int, int, VirtWindow*, const char*) {}
+namespace {
+
+constexpr int kEnter = 13, kEsc = 27, kLowerR = 114;
+constexpr int kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
+constexpr int kBarFore = 0, kBarBack = 7, kSelFore = 15, kSelBack = 4, kHotFore = 14;
+
+// One key as the console reader gives it: a character code, or 0 and a
+// scan code.
+struct MenuKey {
+    int code = 0;
+    int scan = 0;
+    bool Extended() const { return code == 0; }
+    bool Is(int c) const { return !Extended() && code == c; }
+    bool IsScan(int s) const { return Extended() && scan == s; }
+};
+
+MenuKey ReadMenuKey() {
+    MenuKey k;
+    k.code = dos::getch();
+    if (k.code == 0)
+        k.scan = dos::getch();
+    return k;
+}
+
+char UpperCase(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+int Wrap(int n, int count) {
+    return n < 1 ? count : n > count ? 1 : n;
+}
+
+} // namespace
+
+void menuitems::SetItem(const char* str, const char* d, int i) {
+    name = str ? str : "";
+    descr = d ? d : "";
+    itemno = static_cast<std::int16_t>(i);
+}
+
+void menuitems::SetHighlightCharacter(const char* ptr) {
+    const char* tilde = ptr ? std::strchr(ptr, '~') : nullptr;
+    if (tilde)
+        highlight_character = UpperCase(tilde[1]);
+}
+
+int MenuObj::AddItem(const char* ptr, const char* d) {
+    if (total_items >= kMaxItems)
+        return -1;
+    menuitems& entry = item[total_items++];
+    entry.SetItem(ptr, d, -1);
+    entry.SetHighlightCharacter(ptr);
+    return num_main_items++;
+}
+
+void MenuObj::AddOption(int i, const char* ptr, const char* d) {
+    // An option needs a bar item to hang under; -1 would make it one.
+    if (total_items >= kMaxItems || i < 0 || i >= num_main_items)
+        return;
+    menuitems& entry = item[total_items++];
+    entry.SetItem(ptr, d, i);
+    entry.SetHighlightCharacter(ptr);
+}
+
+int MenuObj::GetNumOptions(int i) const {
+    return static_cast<int>(
+        std::count_if(item, item + total_items, [i](const menuitems& e) { return e.itemno == i; }));
+}
+
+int MenuObj::GetLongestOption(int i) const {
+    int longest = 0;
+    for (int n = 0; n < total_items; ++n)
+        if (item[n].itemno == i)
+            longest = std::max(longest, static_cast<int>(item[n].name.size()));
+    return longest;
+}
+
+int MenuObj::GetHighlightLine(int menu, char ch) const {
+    const char want = UpperCase(ch);
+    int count = 0;
+    for (int n = 0; n < total_items; ++n) {
+        if (item[n].itemno != menu)
+            continue;
+        ++count;
+        if (item[n].highlight_character == want)
+            return count;
+    }
+    return -1;
+}
+
+void DisplayMenuText(int fc, int bc, VirtWindow* win, const char* text) {
+    for (const char* p = text; *p; ++p) {
+        win->SetTextColor(fc);
+        win->SetTextBackground(bc);
+        if (*p == '~') {
+            win->SetTextColor(kHotFore);
+            if (*++p == '\0')
+                break;
+        }
+        win->Write("%c", *p);
+    }
+}
+
+namespace {
+
+// Array index of entry number k (from 1) among those whose itemno is group;
+// -1 when there is none.
+int EntryIndex(const MenuObj& m, int group, int k) {
+    for (int n = 0; n < m.total_items; ++n)
+        if (m.item[n].itemno == group && --k == 0)
+            return n;
+    return -1;
+}
+
+void ShowDescription(VirtWindow& bottom_line, const menuitems& entry) {
+    bottom_line.Cls(kBarBack);
+    bottom_line.XYWrite(2, 1, "%s", entry.GetDescr());
+    bottom_line.Update();
+}
+
+// The bar from the left: two blanks, then each item followed by two blanks.
+// Returns the 0-based column at which the selected item's name begins.
+int DrawBar(const MenuObj& m, VirtWindow& top_line, int selected_main_item) {
+    int option_x = 0;
+    top_line.SetTextColor(kBarFore);
+    top_line.SetTextBackground(kBarBack);
+    top_line.GotoXY(1, 1);
+    top_line.Write("  ");
+    for (int bar = 1; bar <= m.num_main_items; ++bar) {
+        const int n = EntryIndex(m, -1, bar);
+        const bool selected = bar == selected_main_item;
+        if (selected)
+            option_x = top_line.virt_cursor_x;
+        DisplayMenuText(selected ? kSelFore : kBarFore, selected ? kSelBack : kBarBack, &top_line,
+                        m.item[n].GetName());
+        top_line.SetTextColor(kBarFore);
+        top_line.SetTextBackground(kBarBack);
+        top_line.Write("  ");
+    }
+    top_line.Update();
+    return option_x;
+}
+
+} // namespace
+
+int MenuObj::Display() {
+    if (num_main_items <= 0)
+        return 0;
+    int selected_main_item = 1;
+    int selected_option = 1;
+    int retval = 0;
+    int menu_showing = 0;
+
+    const int screen_width = orgwindow.screenwidth, screen_height = orgwindow.screenheight;
+    VirtWindow top_line("", "", kBarFore, kBarBack, kBarFore, kBarBack, kBarFore, kBarBack,
+                        screen_width, 1, 0, 0);
+    top_line.Show(1, 1);
+    VirtWindow bottom_line("", "", kBarFore, kBarBack, kBarFore, kBarBack, kBarFore, kBarBack,
+                           screen_width, 1, 0, 0);
+    bottom_line.Show(1, screen_height);
+
+    for (;;) {
+        const int option_x = DrawBar(*this, top_line, selected_main_item);
+        ShowDescription(bottom_line, item[EntryIndex(*this, -1, selected_main_item)]);
+
+        MenuKey key;
+        if (menu_showing) {
+            menu_showing = 0;
+            key.scan = kScanDown;
+        } else {
+            key = ReadMenuKey();
+            if (!key.Extended()) {
+                const int found = GetHighlightLine(-1, static_cast<char>(key.code));
+                if (found != -1)
+                    selected_main_item = found;
+            }
+        }
+        if (key.Is(kEnter))
+            key = MenuKey{0, kScanDown};
+
+        if (key.IsScan(kScanLeft)) {
+            selected_main_item = Wrap(selected_main_item - 1, num_main_items);
+        } else if (key.IsScan(kScanRight) || key.Is(kLowerR)) {
+            selected_main_item = Wrap(selected_main_item + 1, num_main_items);
+        } else if (key.Is(kEsc)) {
+            return retval;
+        } else if (key.IsScan(kScanDown)) {
+            const int bar_index = selected_main_item - 1;
+            const int num_options = GetNumOptions(bar_index);
+            // A bar item without options has no pull-down to open.
+            if (num_options == 0)
+                continue;
+            VirtWindow option_win("", "", kBarFore, kBarBack, kBarFore, kBarBack, kBarFore,
+                                  kBarBack, GetLongestOption(bar_index) + 3, num_options + 2, 1, 1);
+            option_win.Show(option_x, 2);
+            selected_option = 1;
+            for (bool open = true; open;) {
+                for (int k = 1; k <= num_options; ++k) {
+                    const bool lit = k == selected_option;
+                    option_win.GotoXY(2, k);
+                    DisplayMenuText(lit ? kSelFore : kBarFore, lit ? kSelBack : kBarBack,
+                                    &option_win, item[EntryIndex(*this, bar_index, k)].GetName());
+                }
+                ShowDescription(bottom_line, item[EntryIndex(*this, bar_index, selected_option)]);
+                option_win.Update();
+
+                const MenuKey k = ReadMenuKey();
+                retval = -1;
+                if (!k.Extended()) {
+                    const int found = GetHighlightLine(bar_index, static_cast<char>(k.code));
+                    if (found != -1)
+                        selected_option = found;
+                }
+                if (k.IsScan(kScanUp)) {
+                    selected_option = Wrap(selected_option - 1, num_options);
+                } else if (k.IsScan(kScanDown)) {
+                    selected_option = Wrap(selected_option + 1, num_options);
+                } else if (k.IsScan(kScanLeft) || k.IsScan(kScanRight)) {
+                    selected_main_item =
+                        Wrap(selected_main_item + (k.scan == kScanLeft ? -1 : 1), num_main_items);
+                    menu_showing = 1;
+                    open = false;
+                } else if (k.Is(kEnter)) {
+                    return 1000 + 100 * selected_main_item + selected_option;
+                } else if (k.Is(kEsc)) {
+                    open = false;
+                }
+            }
+        }
+    }
+}
