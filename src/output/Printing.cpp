@@ -1,4 +1,301 @@
-#include "RIDADE.h"
+// Printing the view: the hex view page by page, or the list view's screen,
+// into a file or to the printer, in the page layout of a DOS printout
+// (CR LF line ends, a form feed after every page).
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
 
-void VoraFile::PrintHex() {}
-void VoraFile::PrintList() {}
+#include "RIDADE.h"
+#include "platform/Dos.h"
+#include "platform/DosFile.h"
+
+namespace {
+
+const std::string kSeparator(78, '-');
+constexpr const char* kBanner[3] = {
+    "VORA II  File Viewer and Byte Editor, Ver: 1.10",
+    "Made by the VORA II developers, free for everyone to use and share.",
+    "Questions and reports: the VORA II project, see its README file.",
+};
+constexpr const char* kColumns =
+    "OFFSET             Hexidecimal Data                           Char Data";
+constexpr int kFirstPageLines = 48;
+constexpr int kLaterPageLines = 49;
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    va_end(ap);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+bool IsPrinterName(const char* name) {
+    const char* prn = "PRN";
+    for (; *name && *prn; ++name, ++prn)
+        if (std::toupper(static_cast<unsigned char>(*name)) != *prn)
+            return false;
+    return *name == '\0' && *prn == '\0';
+}
+
+// The local date and time as asctime gives it, without its line feed.
+std::string DateText() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    std::string text = local ? std::asctime(local) : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// The printout's stream: a file, or the printer's spooler for PRN. Every
+// line ends in CR LF, as a DOS text stream writes it.
+class PrintOutput {
+public:
+    PrintOutput() = default;
+    ~PrintOutput() { Close(); }
+    PrintOutput(const PrintOutput&) = delete;
+    PrintOutput& operator=(const PrintOutput&) = delete;
+
+    bool Open(const char* name) {
+        printer = IsPrinterName(name);
+        stream = printer ? dos::OpenPrinter() : std::fopen(name, "wb");
+        return stream != nullptr;
+    }
+    bool IsPrinter() const { return printer; }
+    void Raw(std::string_view text) {
+        if (stream && std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+            failed = true;
+    }
+    void Line(std::string_view text) {
+        Raw(text);
+        Raw("\r\n");
+    }
+    // True when every byte was written (and the spooler took the job).
+    bool Close() {
+        if (!stream)
+            return !failed;
+        if (std::ferror(stream))
+            failed = true;
+        const int closed = printer ? dos::ClosePrinter(stream) : std::fclose(stream);
+        stream = nullptr;
+        if (closed != 0)
+            failed = true;
+        return !failed;
+    }
+
+private:
+    std::FILE* stream = nullptr;
+    bool printer = false;
+    bool failed = false;
+};
+
+// Steps common to both prints: the output name and, for an existing file,
+// the question before it is replaced. False when the user cancelled.
+bool AskOutputName(VirtWindow& win, const VoraFile& file, std::array<char, 256>& name) {
+    std::snprintf(name.data(), name.size(), "%s", "PRN");
+    win.XYWrite(2, 2, "Enter Filename to print into (or PRN for printer):");
+    win.Update();
+    cursor(1);
+    const int key = win.GetWindowLine(2, 3, name.data(), 50, 0);
+    cursor(0);
+    if (key == 27 || name[0] == '\0')
+        return false;
+    if (IsPrinterName(name.data()))
+        return true;
+    // Replacing the file on view would destroy it before it is read.
+    if (file.fhandle >= 0 && dos::SameFile(file.fhandle, name.data())) {
+        ErrorBox("Cannot print a file into itself!");
+        return false;
+    }
+    if (std::FILE* existing = std::fopen(name.data(), "r")) {
+        std::fclose(existing);
+        return YesNoBox("File exists. Overwrite file (Y/N) ?") == 1;
+    }
+    return true;
+}
+
+// The page count as typed: 0 (nothing to print) for no number, for 0 and
+// for a count with a minus sign.
+std::uint16_t PageCount(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '-')
+        return 0;
+    return static_cast<std::uint16_t>(std::atol(text));
+}
+
+void WriteBanner(PrintOutput& out) {
+    out.Line(kSeparator);
+    for (const char* line : kBanner)
+        out.Line(Format("%-78.78s", line));
+    out.Line(kSeparator);
+}
+
+void WriteFirstHeader(PrintOutput& out, const std::string& name, std::uint32_t size,
+                      const std::string& date, int pages) {
+    WriteBanner(out);
+    out.Line(Format("Filename    : %15s    Filesize: %lu", name.c_str(),
+                    static_cast<unsigned long>(size)));
+    out.Line("Printed on  : " + date);
+    out.Line(Format("Page:1 of %d", pages));
+}
+
+void FailedPrint(const PrintOutput& out) {
+    ErrorBox(out.IsPrinter() ? "Print failed: the print spooler did not take the job!"
+                             : "Print failed: the printout could not be written completely!");
+}
+
+bool OpenOrReport(PrintOutput& out, const char* name) {
+    if (out.Open(name))
+        return true;
+    ErrorBox(out.IsPrinter() ? "Could not start the print spooler (lp)!"
+                             : "Could not open file for writing!");
+    return false;
+}
+
+// Reads up to count bytes at offset through the handle; the count read.
+size_t ReadAt(int handle, std::uint32_t offset, std::uint8_t* dest, size_t count) {
+    if (handle < 0 || dos::lseek(handle, offset, dos::SEEK_FROM_START) < 0)
+        return 0;
+    size_t got = 0;
+    while (got < count) {
+        const long n = dos::read(handle, dest + got, static_cast<unsigned>(count - got));
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+} // namespace
+
+void VoraFile::PrintHex() {
+    VirtWindow win("PRINT HEX VIEW", "ESC to Abort", 15, 5, 15, 5, 0, 3, 75, 12, 2, 1);
+    win.Show(-1, -1);
+    std::array<char, 256> FilenameStr{};
+    if (!AskOutputName(win, *this, FilenameStr))
+        return;
+
+    std::array<char, 256> NumScreenStr{};
+    std::snprintf(NumScreenStr.data(), NumScreenStr.size(), "%s", "0");
+    win.XYWrite(2, 5, "Enter number of pages into file to print (0 to exit):");
+    win.Update();
+    cursor(1);
+    const int key = win.GetWindowLine(2, 6, NumScreenStr.data(), 3, 0);
+    cursor(0);
+    const std::uint16_t ScreenVal = key == 27 ? 0 : PageCount(NumScreenStr.data());
+    if (ScreenVal == 0)
+        return;
+
+    PrintOutput out;
+    if (!OpenOrReport(out, FilenameStr.data()))
+        return;
+    const std::string date = DateText();
+    const std::string name = GetDisplayName();
+    WriteFirstHeader(out, name, filesize, date, ScreenVal);
+    out.Line(kSeparator);
+    out.Line(kColumns);
+    out.Line(kSeparator);
+
+    const std::int64_t orglocation = dos::tell(fhandle);
+    // Past the end every line repeats the file size as its offset, as the
+    // position of a handle that has reached the end stays there.
+    std::uint32_t L = bufferreadoffset + windowoffset;
+    std::vector<std::uint8_t> page(static_cast<size_t>(kLaterPageLines) * LINESIZE);
+    for (int p = 1; p <= ScreenVal; ++p) {
+        if (p > 1) {
+            out.Line(kSeparator);
+            out.Line(Format("Filename    : %s", name.c_str()));
+            out.Line("Printed on  : " + date);
+            out.Line(Format("Page:%d of %d", p, static_cast<int>(ScreenVal)));
+            out.Line(kSeparator);
+            out.Line(kColumns);
+            out.Line(kSeparator);
+        }
+        const int lines = p == 1 ? kFirstPageLines : kLaterPageLines;
+        const size_t got = ReadAt(fhandle, L, page.data(), static_cast<size_t>(lines) * LINESIZE);
+        for (int i = 0; i < lines; ++i) {
+            const size_t first = static_cast<size_t>(i) * LINESIZE;
+            const size_t n = got > first ? std::min<size_t>(LINESIZE, got - first) : 0;
+            std::string line = Format("%010lu  ", static_cast<unsigned long>(L));
+            for (size_t k = 0; k < LINESIZE; ++k) {
+                if (k < n && static_cast<std::uint64_t>(L) + k < filesize)
+                    line += Format("%02X", page[first + k]);
+                else
+                    line += "  ";
+                line += ' ';
+            }
+            line += ' ';
+            std::array<std::uint8_t, LINESIZE> chbuffer{};
+            std::copy_n(page.begin() + static_cast<long>(first), n, chbuffer.begin());
+            if (using_table || using_EBCDIC)
+                TableConvert(chbuffer.data(), static_cast<unsigned int>(n));
+            for (size_t k = 0; k < n; ++k)
+                line += chbuffer[k] < 32 ? '.' : static_cast<char>(chbuffer[k]);
+            out.Line(line);
+            L += static_cast<std::uint32_t>(n);
+        }
+        out.Raw("\f");
+    }
+    if (orglocation >= 0)
+        dos::lseek(fhandle, orglocation, dos::SEEK_FROM_START);
+
+    if (out.Close())
+        MessageBox("Print Complete", 2);
+    else
+        FailedPrint(out);
+}
+
+void VoraFile::PrintList() {
+    VirtWindow win("PRINT LIST VIEW", "ESC to Abort", 15, 5, 15, 5, 0, 3, 75, 12, 2, 1);
+    win.Show(-1, -1);
+    std::array<char, 256> FilenameStr{};
+    if (!AskOutputName(win, *this, FilenameStr))
+        return;
+
+    PrintOutput out;
+    if (!OpenOrReport(out, FilenameStr.data()))
+        return;
+    WriteFirstHeader(out, GetDisplayName(), filesize, DateText(), 1);
+    out.Line(kSeparator);
+    out.Line("");
+
+    // The printout is a copy of the file display as the screen shows it.
+    win.Hide();
+    dos::text_info screen{};
+    dos::gettextinfo(&screen);
+    std::vector<screen_char> cells(static_cast<size_t>(screen.screenwidth));
+    for (int r = 2; r <= screen.screenheight - 3; ++r) {
+        std::string line;
+        if (dos::gettext(1, r, screen.screenwidth, r, cells.data())) {
+            size_t last = cells.size();
+            while (last > 0 && cells[last - 1].character == ' ')
+                --last;
+            for (size_t x = 0; x < last; ++x)
+                line += static_cast<char>(cells[x].character);
+        }
+        out.Line(line);
+    }
+    out.Raw("\f");
+
+    if (out.Close())
+        MessageBox("Print Complete", 2);
+    else
+        FailedPrint(out);
+}

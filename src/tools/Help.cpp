@@ -1,3 +1,168 @@
+// The help viewer: one topic of the help text file, page by page, in a
+// full-screen window.
 #include "Help.h"
 
-void ShowHelp(const char*) {}
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "RIDADE.h"
+#include "platform/Dos.h"
+
+namespace {
+
+constexpr const char* kOpenFailed = "Could not open help file RIDADE.HLP";
+// One read of the help file takes at most this many characters.
+constexpr size_t kReadLength = 127;
+// Help texts are small; nothing past this is read.
+constexpr size_t kMostBytes = 4u << 20;
+
+bool LoadHelpText(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char chunk[8192];
+    size_t n;
+    while (text.size() < kMostBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// The help text read as the viewer reads it: line by line, LF or CR LF
+// ends, a line longer than 127 characters read in pieces.
+class HelpReader {
+public:
+    explicit HelpReader(std::string_view text) : rest(text) {}
+    bool Next(std::string& line) {
+        if (pending.empty()) {
+            if (rest.empty())
+                return false;
+            const size_t end = rest.find('\n');
+            pending = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (!pending.empty() && pending.back() == '\r')
+                pending.remove_suffix(1);
+            if (pending.empty()) {
+                line.clear();
+                return true;
+            }
+        }
+        const size_t take = std::min(pending.size(), kReadLength);
+        line.assign(pending.substr(0, take));
+        pending.remove_prefix(take);
+        return true;
+    }
+
+private:
+    std::string_view rest;
+    std::string_view pending;
+};
+
+bool BeginsWith(std::string_view line, std::string_view tag) {
+    if (line.size() < tag.size())
+        return false;
+    for (size_t i = 0; i < tag.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) !=
+            std::toupper(static_cast<unsigned char>(tag[i])))
+            return false;
+    return true;
+}
+
+// Writes a prompt in fore on red at row and waits for a key.
+int Prompt(VirtWindow& win, int row, const char* text, int fore) {
+    win.SetTextColor(fore);
+    win.SetTextBackground(4);
+    win.XYWrite(1, row, "%s", text);
+    win.SetTextColor(7);
+    win.SetTextBackground(0);
+    win.Update();
+    return Vora_getch();
+}
+
+} // namespace
+
+std::string FindHelpFile(const std::string& program_path) {
+    if (program_path.empty())
+        return "";
+    const std::filesystem::path dir = std::filesystem::path(program_path).parent_path();
+    for (const auto& candidate :
+         {dir / "RIDADE.HLP", dir / ".." / "share" / "vora" / "RIDADE.HLP"}) {
+        std::error_code ec;
+        if (std::filesystem::exists(candidate, ec))
+            return candidate.string();
+    }
+    return "";
+}
+
+void ShowHelp(const char* intag) {
+    ShowHelpFile(intag, FindHelpFile(dos::ProgramPath()));
+}
+
+void ShowHelpFile(const char* intag, const std::string& path) {
+    const std::string helptag = std::string("<<") + intag + ">>";
+    std::string text;
+    if (!LoadHelpText(path, text)) {
+        ErrorBox(kOpenFailed);
+        return;
+    }
+    if (text.find('\0') != std::string::npos) {
+        ErrorBox("Help file RIDADE.HLP is not a text file");
+        return;
+    }
+    HelpReader helpfptr(text);
+
+    VirtWindow HelpWin("HELP", "ESC to Abort", 7, 0, 14, 0, 0, 7, 80, -1, 1, 0);
+    HelpWin.SetTextColor(7);
+    HelpWin.SetTextBackground(0);
+    HelpWin.Show(-1, -1);
+
+    std::string txtline;
+    bool tagfound = false;
+    while (!tagfound && helpfptr.Next(txtline))
+        tagfound = BeginsWith(txtline, helptag);
+    if (!tagfound)
+        return;
+
+    // The prompt goes on the last row inside the frame, two below the text.
+    const int prompt_row = HelpWin.height - 2;
+    const int page_rows = prompt_row - 3;
+    int yloc = 1;
+    int ch = 0;
+    bool done = false;
+    while (!done && helpfptr.Next(txtline)) {
+        const bool page_end = BeginsWith(txtline, "<<PAGE>");
+        const bool topic_end = BeginsWith(txtline, "<<END>>");
+        // A page longer than the window goes on on a fresh page.
+        if (!page_end && !topic_end && yloc > page_rows) {
+            ch = Prompt(HelpWin, prompt_row, "HIT ANY KEY FOR NEXT PAGE or ESC to EXIT", 15);
+            HelpWin.Cls(0);
+            yloc = 1;
+            if (ch == 27)
+                break;
+        }
+        if (!BeginsWith(txtline, "<<")) {
+            HelpWin.XYWrite(1, yloc, "%s", txtline.c_str());
+            HelpWin.Update();
+        }
+        ++yloc;
+        if (page_end) {
+            ch = Prompt(HelpWin, std::min(yloc + 1, prompt_row),
+                        "HIT ANY KEY FOR NEXT PAGE or ESC to EXIT", 15);
+            HelpWin.Cls(0);
+            yloc = 1;
+        } else if (topic_end) {
+            Prompt(HelpWin, std::min(yloc + 1, prompt_row), "HIT ANY KEY to EXIT", 15 | 128);
+            done = true;
+        }
+        if (ch == 27)
+            done = true;
+    }
+}
