@@ -1,9 +1,178 @@
+// The DOS directory search on a POSIX directory: a pattern with "*" and
+// "?", attributes made from stat.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Dos.h"
 
 namespace dos {
+namespace {
 
-int findfirst(const char*, ffblk*, int) { return -1; }
-int findnext(ffblk*) { return -1; }
-void findclose(ffblk*) {}
+struct Search {
+    std::vector<ffblk> found;
+    std::size_t next = 0;
+};
+
+// "*" any run of characters, "?" exactly one; case-sensitive, as the names.
+bool Matches(const char* pat, const char* name) {
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pat == '?' || (*pat != '*' && *pat == *name)) {
+            ++pat;
+            ++name;
+        } else if (*pat == '*') {
+            star = pat++;
+            resume = name;
+        } else if (star) {
+            pat = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pat == '*')
+        ++pat;
+    return *pat == '\0';
+}
+
+// As on DOS, "NAME.*" also takes a name without a dot, so "*.*" takes all.
+bool DosMatches(const std::string& pat, const char* name) {
+    if (Matches(pat.c_str(), name))
+        return true;
+    const std::size_t n = pat.size();
+    return n >= 2 && pat.compare(n - 2, 2, ".*") == 0 &&
+           Matches(pat.substr(0, n - 2).c_str(), name);
+}
+
+std::uint16_t DosTime(const std::tm& t) {
+    return static_cast<std::uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+}
+
+std::uint16_t DosDate(const std::tm& t) {
+    const int year = t.tm_year + 1900 - 1980;
+    if (year < 0)
+        return static_cast<std::uint16_t>((1 << 5) | 1); // 1980-01-01, the earliest DOS date
+    return static_cast<std::uint16_t>(((year & 0x7F) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+}
+
+bool SameNode(const char* a, const char* b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Fills block for one entry; false when the mask leaves it out.
+bool Describe(const std::string& path, const char* name, int mask, ffblk* block) {
+    struct stat st {};
+    // A broken link is still listed, as an empty file that will not open.
+    if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0)
+        return false;
+    unsigned char attrib = 0;
+    if (S_ISDIR(st.st_mode))
+        attrib |= FA_DIREC;
+    if (name[0] == '.')
+        attrib |= FA_HIDDEN;
+    if (::access(path.c_str(), W_OK) != 0)
+        attrib |= FA_RDONLY;
+    // Hidden entries and directories only when asked for, as DOS does it.
+    if ((attrib & (FA_HIDDEN | FA_DIREC)) & ~mask)
+        return false;
+    block->ff_attrib = attrib;
+    std::tm t{};
+    const std::time_t mtime = st.st_mtime;
+    if (::localtime_r(&mtime, &t)) {
+        block->ff_ftime = DosTime(t);
+        block->ff_fdate = DosDate(t);
+    }
+    block->ff_fsize =
+        S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    std::snprintf(block->ff_name, sizeof block->ff_name, "%s", name);
+    return true;
+}
+
+void Take(ffblk* block, Search* search) {
+    ffblk& entry = search->found[search->next++];
+    block->ff_attrib = entry.ff_attrib;
+    block->ff_ftime = entry.ff_ftime;
+    block->ff_fdate = entry.ff_fdate;
+    block->ff_fsize = entry.ff_fsize;
+    std::memcpy(block->ff_name, entry.ff_name, sizeof block->ff_name);
+}
+
+} // namespace
+
+int findfirst(const char* pattern, ffblk* block, int attrib) {
+    findclose(block);
+    const std::string spec = pattern ? pattern : "";
+    const std::size_t slash = spec.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : spec.substr(0, slash + 1);
+    const std::string namepat = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    if (namepat.empty() || attrib == FA_LABEL)
+        return -1;
+
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return -1;
+    const bool at_root = SameNode(dir.c_str(), "/");
+    const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+    auto search = new Search;
+    while (const dirent* e = ::readdir(d)) {
+        const char* name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || (at_root && std::strcmp(name, "..") == 0))
+            continue;
+        if (!DosMatches(namepat, name))
+            continue;
+        ffblk entry;
+        if (Describe(prefix + name, name, attrib, &entry))
+            search->found.push_back(entry);
+    }
+    ::closedir(d);
+    if (search->found.empty()) {
+        delete search;
+        return -1;
+    }
+    block->ff_state = search;
+    Take(block, search);
+    return 0;
+}
+
+int findnext(ffblk* block) {
+    auto search = static_cast<Search*>(block->ff_state);
+    if (!search)
+        return -1;
+    if (search->next >= search->found.size()) {
+        findclose(block);
+        return -1;
+    }
+    Take(block, search);
+    return 0;
+}
+
+void findclose(ffblk* block) {
+    delete static_cast<Search*>(block->ff_state);
+    block->ff_state = nullptr;
+}
+
+bool IsRegularFile(const char* path) {
+    struct stat st {};
+    return path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool CanListDirectory(const char* path) {
+    DIR* d = ::opendir(path);
+    if (!d)
+        return false;
+    ::closedir(d);
+    return true;
+}
 
 } // namespace dos

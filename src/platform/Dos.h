@@ -61,6 +61,16 @@ struct dfree {
 // the same as C. 0 on success, -1 for a drive that does not exist.
 int getdfree(int drive, dfree* space);
 
+// True when path names a regular file (links followed).
+bool IsRegularFile(const char* path);
+// True when the entries of directory path can be read.
+bool CanListDirectory(const char* path);
+// For tests: take the drives from this mount-table text, real(source, mount
+// point) saying which entries count as drives; a null real goes back to the
+// system's table.
+void SetMountTableForTests(const std::string& table,
+                           bool (*real)(const std::string& source, const std::string& dir));
+
 // ---- paths, environment, system (System.cpp) ----
 
 // Splits a path into directory (with its trailing "/"), name and extension
