@@ -1,22 +1,68 @@
+// The six scans of one search block for the file's current pattern: first
+// hit forward or backward, exact or folded, and the two counts.
 #include "RIDADE.h"
+#include "search/ScanKernels.h"
 
-std::uint32_t VoraFile::Fsearch_case_sensitive(int&, const std::uint8_t*, const std::uint8_t*,
-                                               unsigned int) {
-    return 0;
+namespace {
+
+scan::Pattern PatternOf(const std::uint8_t* pattern, std::uint16_t length, bool fold) {
+    scan::Pattern p;
+    p.bytes = pattern;
+    p.n = length;
+    p.fold = fold;
+    return p;
 }
-std::uint32_t VoraFile::Fsearch_ignore_case(int&, const std::uint8_t*, const std::uint8_t*,
-                                            unsigned int) {
-    return 0;
+
+std::uint32_t Report(long hit, int& found) {
+    if (hit < 0)
+        return 0;
+    found = 1;
+    return static_cast<std::uint32_t>(hit);
 }
-std::uint32_t VoraFile::BKsearch_case_sensitive(int&, const std::uint8_t*, const std::uint8_t*,
-                                                unsigned int) {
-    return 0;
+
+} // namespace
+
+std::uint32_t VoraFile::Fsearch_case_sensitive(int& found, const std::uint8_t* pattern,
+                                               const std::uint8_t* searchbuffer,
+                                               unsigned int bytesread) {
+    return Report(
+        scan::FindFirst(PatternOf(pattern, searchstr_length, false), searchbuffer, bytesread),
+        found);
 }
-std::uint32_t VoraFile::BKsearch_ignore_case(int&, const std::uint8_t*, const std::uint8_t*,
-                                             unsigned int) {
-    return 0;
+
+std::uint32_t VoraFile::Fsearch_ignore_case(int& found, const std::uint8_t* pattern,
+                                            const std::uint8_t* searchbuffer,
+                                            unsigned int bytesread) {
+    return Report(
+        scan::FindFirst(PatternOf(pattern, searchstr_length, true), searchbuffer, bytesread),
+        found);
 }
-void VoraFile::Fsearch_count(std::uint32_t*, std::uint32_t*, const std::uint8_t*,
-                             const std::uint8_t*, unsigned int) {}
-void VoraFile::BKsearch_count(std::uint32_t*, std::uint32_t*, const std::uint8_t*,
-                              const std::uint8_t*, unsigned int) {}
+
+std::uint32_t VoraFile::BKsearch_case_sensitive(int& found, const std::uint8_t* pattern,
+                                                const std::uint8_t* searchbuffer,
+                                                unsigned int bytesread) {
+    return Report(
+        scan::FindLast(PatternOf(pattern, searchstr_length, false), searchbuffer, bytesread),
+        found);
+}
+
+std::uint32_t VoraFile::BKsearch_ignore_case(int& found, const std::uint8_t* pattern,
+                                             const std::uint8_t* searchbuffer,
+                                             unsigned int bytesread) {
+    return Report(
+        scan::FindLast(PatternOf(pattern, searchstr_length, true), searchbuffer, bytesread), found);
+}
+
+void VoraFile::Fsearch_count(std::uint32_t* stopflag, std::uint32_t* times_hit,
+                             const std::uint8_t* pattern, const std::uint8_t* searchbuffer,
+                             unsigned int bytesread) {
+    scan::Count(PatternOf(pattern, searchstr_length, ignore_case == 1), searchbuffer, bytesread,
+                false, stop_at_value, times_hit, stopflag);
+}
+
+void VoraFile::BKsearch_count(std::uint32_t* stopflag, std::uint32_t* times_hit,
+                              const std::uint8_t* pattern, const std::uint8_t* searchbuffer,
+                              unsigned int bytesread) {
+    scan::Count(PatternOf(pattern, searchstr_length, ignore_case == 1), searchbuffer, bytesread,
+                true, stop_at_value, times_hit, stopflag);
+}

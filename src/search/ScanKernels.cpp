@@ -1,0 +1,320 @@
+// Finding a pattern in a block. The vector path tests 64 start indexes at a
+// time on the pattern's first and last byte and compares the bytes between
+// only where both agree; folding is an OR with 0x20 on the lanes of a letter,
+// which maps exactly the two cases of that letter together and nothing else.
+// Indexes past the block's valid bytes are never read.
+#include "ScanKernels.h"
+
+#include <array>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORA_SCAN_X86 1
+#endif
+
+namespace scan {
+namespace {
+
+// toupper in the default locale: only a-z change.
+constexpr std::array<std::uint8_t, 256> MakeFold() {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i)
+        t[i] = static_cast<std::uint8_t>(i >= 'a' && i <= 'z' ? i - 32 : i);
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kFold = MakeFold();
+
+inline bool IsLetter(std::uint8_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+inline bool Same(const Pattern& p, std::uint8_t a, std::uint8_t b) {
+    return p.fold ? kFold[a] == kFold[b] : a == b;
+}
+
+// The bytes 1 .. n - 2 at s against the pattern (the ends are already known
+// to match).
+inline bool MiddleMatches(const Pattern& p, const std::uint8_t* s) {
+    if (p.n <= 2)
+        return true;
+    if (!p.fold)
+        return std::memcmp(s + 1, p.bytes + 1, p.n - 2) == 0;
+    for (unsigned j = 1; j + 1 < p.n; ++j)
+        if (kFold[s[j]] != kFold[p.bytes[j]])
+            return false;
+    return true;
+}
+
+// The whole test at one index: first byte, then all n bytes.
+inline bool MatchesAt(const Pattern& p, const std::uint8_t* s) {
+    if (!Same(p, s[0], p.bytes[0]))
+        return false;
+    for (unsigned j = 0; j < p.n; ++j)
+        if (!Same(p, s[j], p.bytes[j]))
+            return false;
+    return true;
+}
+
+long ScanFirst(const Pattern& p, const std::uint8_t* buf, long lo, long hi) {
+    for (long i = lo; i <= hi; ++i)
+        if (MatchesAt(p, buf + i))
+            return i;
+    return -1;
+}
+
+long ScanLast(const Pattern& p, const std::uint8_t* buf, long lo, long hi) {
+    for (long i = hi; i >= lo; --i)
+        if (MatchesAt(p, buf + i))
+            return i;
+    return -1;
+}
+
+// One hit counted: true when it is the one to stop at.
+inline bool CountOne(std::uint32_t stop, std::uint32_t& t) {
+    ++t;
+    return stop != 0 && t == stop;
+}
+
+bool ScanCount(const Pattern& p, const std::uint8_t* buf, long lo, long hi, bool backward,
+               std::uint32_t stop, std::uint32_t& t, std::uint32_t* stop_index) {
+    for (long k = 0; k <= hi - lo; ++k) {
+        const long i = backward ? hi - k : lo + k;
+        if (MatchesAt(p, buf + i) && CountOne(stop, t)) {
+            *stop_index = static_cast<std::uint32_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+#ifdef VORA_SCAN_X86
+
+#define VORA_AVX2 __attribute__((target("avx2,popcnt")))
+#define VORA_AVX2_INLINE __attribute__((target("avx2,popcnt"), always_inline)) inline
+
+struct Lanes {
+    __m256i v0, v1, or0, or1;
+};
+
+VORA_AVX2_INLINE Lanes MakeLanes(const Pattern& p) {
+    const std::uint8_t first = p.bytes[0];
+    const std::uint8_t last = p.bytes[p.n - 1];
+    const std::uint8_t o0 = p.fold && IsLetter(first) ? 0x20 : 0;
+    const std::uint8_t o1 = p.fold && IsLetter(last) ? 0x20 : 0;
+    Lanes l;
+    l.v0 = _mm256_set1_epi8(static_cast<char>(first | o0));
+    l.v1 = _mm256_set1_epi8(static_cast<char>(last | o1));
+    l.or0 = _mm256_set1_epi8(static_cast<char>(o0));
+    l.or1 = _mm256_set1_epi8(static_cast<char>(o1));
+    return l;
+}
+
+VORA_AVX2_INLINE __m256i Load(const std::uint8_t* s) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+}
+
+// Bit k set: start index s + k passes the first- and last-byte test. Reads
+// s[0 .. 63 + off_last].
+VORA_AVX2_INLINE std::uint64_t Candidates(const Lanes& l, const std::uint8_t* s,
+                                          unsigned off_last) {
+    const __m256i a0 = _mm256_or_si256(Load(s), l.or0);
+    const __m256i a1 = _mm256_or_si256(Load(s + 32), l.or0);
+    const __m256i b0 = _mm256_or_si256(Load(s + off_last), l.or1);
+    const __m256i b1 = _mm256_or_si256(Load(s + off_last + 32), l.or1);
+    const __m256i e0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, l.v0), _mm256_cmpeq_epi8(b0, l.v1));
+    const __m256i e1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, l.v0), _mm256_cmpeq_epi8(b1, l.v1));
+    const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(e0));
+    const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(e1));
+    return lo | (static_cast<std::uint64_t>(hi) << 32);
+}
+
+inline unsigned LowBit(std::uint64_t m) {
+    return static_cast<unsigned>(__builtin_ctzll(m));
+}
+inline unsigned HighBit(std::uint64_t m) {
+    return 63u - static_cast<unsigned>(__builtin_clzll(m));
+}
+
+// Below 64 start indexes the vector pass has no whole window to read.
+constexpr long kWindow = 64;
+
+VORA_AVX2 long FirstAvx2(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+    const long last = static_cast<long>(len) - p.n;
+    if (last < kWindow - 1)
+        return ScanFirst(p, buf, 0, last);
+    const Lanes l = MakeLanes(p);
+    const unsigned off = p.n - 1;
+    auto first_in = [&](long base, std::uint64_t m) -> long {
+        for (; m; m &= m - 1)
+            if (MiddleMatches(p, buf + base + LowBit(m)))
+                return base + LowBit(m);
+        return -1;
+    };
+    long i = 0;
+    for (; i + kWindow - 1 <= last; i += kWindow)
+        if (const std::uint64_t m = Candidates(l, buf + i, off))
+            if (const long hit = first_in(i, m); hit >= 0)
+                return hit;
+    if (i > last)
+        return -1;
+    // The rest, through the window that ends at the last index.
+    const long j = last - (kWindow - 1);
+    return first_in(i, Candidates(l, buf + j, off) >> (i - j));
+}
+
+VORA_AVX2 long LastAvx2(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+    const long last = static_cast<long>(len) - p.n;
+    if (last < kWindow - 1)
+        return ScanLast(p, buf, 0, last);
+    const Lanes l = MakeLanes(p);
+    const unsigned off = p.n - 1;
+    auto last_in = [&](long base, std::uint64_t m) -> long {
+        for (; m; m &= ~(std::uint64_t{1} << HighBit(m)))
+            if (MiddleMatches(p, buf + base + HighBit(m)))
+                return base + HighBit(m);
+        return -1;
+    };
+    long i = last - (kWindow - 1);
+    for (; i >= 0; i -= kWindow)
+        if (const std::uint64_t m = Candidates(l, buf + i, off))
+            if (const long hit = last_in(i, m); hit >= 0)
+                return hit;
+    const long top = i + kWindow - 1; // indexes 0 .. top are left, top < 63
+    if (top < 0)
+        return -1;
+    return last_in(0, Candidates(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1));
+}
+
+// Counts the candidates of one window in scan order; true when it stopped.
+VORA_AVX2_INLINE bool CountWindow(const Pattern& p, const std::uint8_t* buf, long base,
+                                  std::uint64_t m, bool backward, std::uint32_t stop,
+                                  std::uint32_t& t, std::uint32_t* stop_index) {
+    if (p.n <= 2) {
+        // Every candidate is a hit: count them at once unless the stop is
+        // among them.
+        const auto c = static_cast<std::uint32_t>(__builtin_popcountll(m));
+        const std::uint32_t before_stop = stop - t - 1;
+        if (stop == 0 || before_stop >= c) {
+            t += c;
+            return false;
+        }
+        for (std::uint32_t k = 0; k < before_stop; ++k)
+            m &= backward ? ~(std::uint64_t{1} << HighBit(m)) : m - 1;
+        t = stop;
+        *stop_index = static_cast<std::uint32_t>(base + (backward ? HighBit(m) : LowBit(m)));
+        return true;
+    }
+    while (m) {
+        const unsigned b = backward ? HighBit(m) : LowBit(m);
+        m &= ~(std::uint64_t{1} << b);
+        if (MiddleMatches(p, buf + base + b) && CountOne(stop, t)) {
+            *stop_index = static_cast<std::uint32_t>(base + b);
+            return true;
+        }
+    }
+    return false;
+}
+
+VORA_AVX2 void CountAvx2(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backward,
+                         std::uint32_t stop, std::uint32_t* times_hit, std::uint32_t* stop_index) {
+    const long last = static_cast<long>(len) - p.n;
+    std::uint32_t t = *times_hit;
+    if (last < kWindow - 1) {
+        ScanCount(p, buf, 0, last, backward, stop, t, stop_index);
+        *times_hit = t;
+        return;
+    }
+    const Lanes l = MakeLanes(p);
+    const unsigned off = p.n - 1;
+    if (!backward) {
+        long i = 0;
+        bool stopped = false;
+        for (; !stopped && i + kWindow - 1 <= last; i += kWindow)
+            if (const std::uint64_t m = Candidates(l, buf + i, off))
+                stopped = CountWindow(p, buf, i, m, false, stop, t, stop_index);
+        if (!stopped && i <= last) {
+            const long j = last - (kWindow - 1);
+            CountWindow(p, buf, i, Candidates(l, buf + j, off) >> (i - j), false, stop, t,
+                        stop_index);
+        }
+    } else {
+        long i = last - (kWindow - 1);
+        bool stopped = false;
+        for (; !stopped && i >= 0; i -= kWindow)
+            if (const std::uint64_t m = Candidates(l, buf + i, off))
+                stopped = CountWindow(p, buf, i, m, true, stop, t, stop_index);
+        const long top = i + kWindow - 1;
+        if (!stopped && top >= 0)
+            CountWindow(p, buf, 0, Candidates(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1),
+                        true, stop, t, stop_index);
+    }
+    *times_hit = t;
+}
+
+bool HasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+
+#else
+
+bool HasAvx2() {
+    return false;
+}
+
+#endif
+
+Isa& Chosen() {
+    static Isa isa = HasAvx2() ? Isa::Avx2 : Isa::Portable;
+    return isa;
+}
+
+} // namespace
+
+Isa ActiveIsa() {
+    return Chosen();
+}
+
+Isa UseIsa(Isa isa) {
+    static const bool has_avx2 = HasAvx2();
+    Chosen() = isa == Isa::Avx2 && has_avx2 ? Isa::Avx2 : Isa::Portable;
+    return Chosen();
+}
+
+long FindFirst(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+    if (p.n == 0 || len < p.n)
+        return -1;
+#ifdef VORA_SCAN_X86
+    if (Chosen() == Isa::Avx2)
+        return FirstAvx2(p, buf, len);
+#endif
+    return ScanFirst(p, buf, 0, static_cast<long>(len - p.n));
+}
+
+long FindLast(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+    if (p.n == 0 || len < p.n)
+        return -1;
+#ifdef VORA_SCAN_X86
+    if (Chosen() == Isa::Avx2)
+        return LastAvx2(p, buf, len);
+#endif
+    return ScanLast(p, buf, 0, static_cast<long>(len - p.n));
+}
+
+void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backward,
+           std::uint32_t stop, std::uint32_t* times_hit, std::uint32_t* stop_index) {
+    if (p.n == 0 || len < p.n)
+        return;
+#ifdef VORA_SCAN_X86
+    if (Chosen() == Isa::Avx2) {
+        CountAvx2(p, buf, len, backward, stop, times_hit, stop_index);
+        return;
+    }
+#endif
+    std::uint32_t t = *times_hit;
+    ScanCount(p, buf, 0, static_cast<long>(len - p.n), backward, stop, t, stop_index);
+    *times_hit = t;
+}
+
+} // namespace scan
