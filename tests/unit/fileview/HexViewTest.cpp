@@ -1,0 +1,317 @@
+#include "fileview/HexView.h"
+
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "TestSupport.h"
+
+using dos::headless::AttrAt;
+using dos::headless::CharAt;
+using testsupport::OpenInSlot;
+using testsupport::Row;
+using testsupport::TempFile;
+
+namespace {
+
+// Attributes: background x 16 + foreground.
+constexpr int kPlain = 0x17;  // light grey on blue
+constexpr int kCursor = 0x4F; // white on red
+constexpr int kMark = 0x2F;   // white on green
+constexpr int kOffset = 0x71; // blue on light grey
+
+// The main screen as the program sets it up, on a 25-row screen.
+class HexViewTest : public testsupport::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
+        MainWindow->Show(1, 1);
+        CreateTitles();
+    }
+
+    VoraFile& Slot() { return vorafile[0]; }
+
+    void Open(const TempFile& file) { ASSERT_TRUE(OpenInSlot(Slot(), file.path())); }
+
+    void Redraw() { Slot().Display(); }
+};
+
+std::string Cols(int y, int from, int count) {
+    return Row(y).substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
+}
+
+std::string Blanks(int n) {
+    return std::string(static_cast<size_t>(n), ' ');
+}
+
+// Hex column text of the given bytes, then blank cells to 16.
+std::string HexCells(const std::vector<int>& bytes) {
+    std::string s;
+    char cell[8];
+    for (int b : bytes) {
+        std::snprintf(cell, sizeof cell, "%02X ", b);
+        s += cell;
+    }
+    return s + Blanks(3 * (16 - static_cast<int>(bytes.size())));
+}
+
+TEST_F(HexViewTest, TwentyByteFileFillsTwoLines) {
+    TempFile file(std::string("ABCDEFGHIJKLMNOPQRST"));
+    Open(file);
+    Redraw();
+
+    EXPECT_EQ(Cols(2, 1, 78), "0000000000  " +
+                                  HexCells({0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49,
+                                            0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x50}) +
+                                  " ABCDEFGHIJKLMNOP ");
+    EXPECT_EQ(Cols(3, 1, 78),
+              "0000000016  " + HexCells({0x51, 0x52, 0x53, 0x54}) + " QRST" + Blanks(13));
+    for (int line = 2; line <= 20; ++line) {
+        SCOPED_TRACE(line);
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%010d", 16 * line);
+        EXPECT_EQ(Cols(2 + line, 1, 78), offset + Blanks(68));
+    }
+    // Columns 79 and 80 are the display window's own blank cells.
+    EXPECT_EQ(Cols(2, 79, 2), "  ");
+    EXPECT_EQ(AttrAt(80, 22), 0x1F);
+
+    EXPECT_EQ(AttrAt(1, 2), kOffset);
+    EXPECT_EQ(AttrAt(11, 2), kPlain);
+    EXPECT_EQ(AttrAt(13, 2), kCursor); // the cursor wins over the mark at 0
+    EXPECT_EQ(AttrAt(62, 2), kCursor);
+    EXPECT_EQ(AttrAt(15, 2), kPlain); // the blank after the digits
+    EXPECT_EQ(AttrAt(16, 2), kPlain);
+    EXPECT_EQ(AttrAt(63, 2), kPlain);
+    EXPECT_EQ(AttrAt(25, 3), kPlain); // a past-end cell
+}
+
+TEST_F(HexViewTest, MarkIsGreenAndMeasuredLengthCountsBothEnds) {
+    TempFile file(std::string(200, 'x'));
+    Open(file);
+    struct Case {
+        std::uint32_t cursor, mark;
+        int hex;
+        const char* want;
+    } cases[] = {
+        {0, 0, 0, "Measured Length:          1  "},
+        {9, 0, 0, "Measured Length:         10  "},
+        {40, 100, 0, "Measured Length: 4294967237  "},
+        {40, 100, 1, "Measured Length:   FFFFFFC5  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cursor << " " << c.mark << " hex " << c.hex);
+        Slot().GotoOffset(c.cursor);
+        Slot().SetMarkedOffset(c.mark);
+        Slot().hexoffsets = c.hex;
+        Redraw();
+        EXPECT_EQ(Cols(25, 52, 29), c.want);
+        EXPECT_EQ(Cols(25, 1, 27), "F1 -- Help     F10 for MENU");
+    }
+    // Cursor on 9 (top line, column 9) with the mark on 0.
+    Slot().GotoOffset(0);
+    Slot().column = 9;
+    Slot().SetMarkedOffset(0);
+    Redraw();
+    EXPECT_EQ(AttrAt(13, 2), kMark);
+    EXPECT_EQ(AttrAt(62, 2), kMark);
+    EXPECT_EQ(AttrAt(13 + 27, 2), kCursor);
+    EXPECT_EQ(AttrAt(62 + 9, 2), kCursor);
+}
+
+TEST_F(HexViewTest, SlotWithoutAFileShowsZeroCells) {
+    Redraw();
+    std::string zeros;
+    for (int k = 0; k < 16; ++k)
+        zeros += "00 ";
+    EXPECT_EQ(Cols(2, 1, 78), "0000000000  " + zeros + Blanks(18));
+    EXPECT_EQ(Cols(3, 1, 12), "0000000016  ");
+    EXPECT_EQ(Cols(22, 1, 15), "0000000320  00 ");
+    EXPECT_EQ(AttrAt(13, 2), kCursor);
+    EXPECT_EQ(AttrAt(62, 2), kCursor);
+    EXPECT_EQ(AttrAt(16, 2), kPlain);
+    EXPECT_EQ(Row(24).substr(0, 32), "Filename: " + Blanks(22));
+}
+
+TEST_F(HexViewTest, EmptyFileShowsBlankCellsAndTheCursor) {
+    TempFile file(std::vector<std::uint8_t>{});
+    Open(file);
+    Redraw();
+    EXPECT_EQ(Cols(2, 1, 78), "0000000000" + Blanks(68));
+    EXPECT_EQ(AttrAt(13, 2), kCursor);
+    EXPECT_EQ(AttrAt(62, 2), kCursor);
+    EXPECT_EQ(Row(24),
+              "Filename: DATA.BIN              Total Length:          0    Offset:          0  ");
+}
+
+TEST_F(HexViewTest, ControlCodesShowAsDotsAndHighBytesAsThemselves) {
+    TempFile file(std::vector<std::uint8_t>{0x00, 0x1F, 0x20, 0x7F, 0x80, 0xFF});
+    Open(file);
+    Redraw();
+    EXPECT_EQ(Cols(2, 13, 18), "00 1F 20 7F 80 FF ");
+    EXPECT_EQ(Cols(2, 62, 6), "..\x20\x7F\x80\xFF");
+}
+
+TEST_F(HexViewTest, HexOffsetsInTheColumnAndTheStatusLine) {
+    TempFile file(std::string(5000, 'z'), "data.bin");
+    Open(file);
+    Slot().ToggleHexOffsets();
+    Slot().GotoOffset(4096 - 32);
+    Slot().row = 2;
+    Redraw();
+    EXPECT_EQ(Cols(4, 1, 10), "0000001000");
+    EXPECT_EQ(Row(24),
+              "Filename: DATA.BIN              Total Length:       1388    Offset:       1000  ");
+    Slot().ToggleHexOffsets();
+    Redraw();
+    EXPECT_EQ(Cols(4, 1, 10), "0000004096");
+    EXPECT_EQ(Row(24),
+              "Filename: DATA.BIN              Total Length:       5000    Offset:       4096  ");
+    EXPECT_EQ(Row(23), std::string(80, '\xC4'));
+    EXPECT_EQ(AttrAt(1, 23), 0x1F);
+    EXPECT_EQ(AttrAt(1, 24), 0x3F);
+    EXPECT_EQ(AttrAt(80, 25), 0x3F);
+}
+
+TEST_F(HexViewTest, StatusLineShowsTheNameUpperCasedAndCutTo20) {
+    TempFile file(std::string("abc"), "a-rather-long-file-name.binary");
+    Open(file);
+    Redraw();
+    EXPECT_EQ(Row(24),
+              "Filename: A-RATHER-LONG-FILE-N  Total Length:          3    Offset:          0  ");
+    EXPECT_EQ(Cols(25, 1, 10), "F1 -- Help");
+}
+
+// The code box of the four bytes at the cursor, as screen text of its rows.
+std::vector<std::string> CodeBoxLines(int x, int y) {
+    std::vector<std::string> lines;
+    for (int r = 1; r <= 7; ++r)
+        lines.push_back(Cols(y + r, x + 3, 30));
+    return lines;
+}
+
+std::string Pad30(const std::string& s) {
+    return s + Blanks(30 - static_cast<int>(s.size()));
+}
+
+TEST_F(HexViewTest, CodeBoxReadsTheCursorBytesInBothOrders) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        int cpu;
+        const char* processor;
+        const char *sbyte, *ubyte, *sword, *uword, *sdword, *udword;
+    } cases[] = {
+        {{0x41, 0x42, 0x43, 0x44},
+         0,
+         "INTEL",
+         "65",
+         "65",
+         "16961",
+         "16961",
+         "1145258561",
+         "1145258561"},
+        {{0x41, 0x42, 0x43, 0x44},
+         1,
+         "MOTOROLA",
+         "65",
+         "65",
+         "16706",
+         "16706",
+         "1094861636",
+         "1094861636"},
+        // Bytes past the end of the file read as 0.
+        {{0xFF}, 0, "INTEL", "-1", "255", "255", "255", "255", "255"},
+        {{0xFF}, 1, "MOTOROLA", "-1", "255", "-256", "65280", "-16777216", "4278190080"},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 1, "MOTOROLA", "-1", "255", "-1", "65535", "-1", "4294967295"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.processor << " " << c.bytes.size() << " bytes");
+        SetUp();
+        TempFile file(c.bytes);
+        Open(file);
+        Slot().ToggleProgrammersCodeBox();
+        if (c.cpu)
+            Slot().SetProgrammersBoxCpu();
+        Redraw();
+        // Cursor at row 0, column 0: the box's corner at (10, 5).
+        EXPECT_EQ(CharAt(10, 5), 0xC9);
+        EXPECT_EQ(AttrAt(12, 7), 0x5F);
+        const std::vector<std::string> want = {
+            Pad30(std::string("Processor:  ") + c.processor),
+            Pad30(std::string("SIGNED BYTE      :  ") + c.sbyte),
+            Pad30(std::string("UNSIGNED BYTE    :  ") + c.ubyte),
+            Pad30(std::string("SIGNED WORD      :  ") + c.sword),
+            Pad30(std::string("UNSIGNED WORD    :  ") + c.uword),
+            Pad30(std::string("SIGNED DWORD     :  ") + c.sdword),
+            Pad30(std::string("UNSIGNED DWORD   :  ") + c.udword),
+        };
+        EXPECT_EQ(CodeBoxLines(10, 5), want);
+        EXPECT_NE(Row(13).find("Hit P to Change Processor"), std::string::npos);
+    }
+}
+
+TEST_F(HexViewTest, CodeBoxSitsBelowTheUpperHalfAndAboveTheLowerHalf) {
+    TempFile file(std::string(1000, 'q'));
+    Open(file);
+    Slot().ToggleProgrammersCodeBox();
+    struct Case {
+        std::uint16_t row, column;
+        int x, y;
+    } cases[] = {{10, 5, 20, 15}, {11, 5, 20, 2}, {0, 15, 40, 5}, {20, 0, 10, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+        Slot().GotoOffset(0);
+        Slot().row = c.row;
+        Slot().column = c.column;
+        Redraw();
+        EXPECT_EQ(CharAt(c.x, c.y), 0xC9);
+        EXPECT_EQ(CharAt(c.x + 39, c.y + 8), 0xBC);
+        // The cursor's line stays in view.
+        EXPECT_EQ(AttrAt(13 + 3 * c.column, c.row + 2), kCursor);
+    }
+    // Switched off, the next redraw paints the box away.
+    Slot().ToggleProgrammersCodeBox();
+    Redraw();
+    EXPECT_EQ(Cols(11, 1, 15), "0000000144  71 ");
+}
+
+TEST_F(HexViewTest, EbcdicColumnAndTheUsingTableBox) {
+    TempFile file(std::vector<std::uint8_t>{0xC1, 0x40, 0xF1, 0x25});
+    Open(file);
+    Slot().ToggleUsingEBCDIC();
+    Redraw();
+    EXPECT_EQ(Cols(2, 13, 12), "C1 40 F1 25 ");
+    EXPECT_EQ(Cols(2, 62, 4), "A 1.");
+    EXPECT_EQ(Cols(23, 34, 13), " Using table ");
+    EXPECT_EQ(AttrAt(35, 23), 0x3F);
+    EXPECT_EQ(CharAt(33, 23), 0xC4);
+    EXPECT_EQ(CharAt(47, 23), 0xC4);
+    Slot().ToggleUsingEBCDIC();
+    Redraw();
+    EXPECT_EQ(Row(23), std::string(80, '\xC4'));
+    EXPECT_EQ(Cols(2, 62, 4), "\xC1@\xF1%");
+}
+
+// The largest file the program takes: its last line is the last below 4 GiB.
+TEST_F(HexViewTest, LastLineBelowFourGiBAndTheLineAfterIt) {
+    TempFile file(std::vector<std::uint8_t>{});
+    const int fd = ::open(file.path().c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 0xFFFFFFFFLL), 0);
+    const std::uint8_t tail[] = {0xAB, 0xCD};
+    ASSERT_EQ(::pwrite(fd, tail, 2, 0xFFFFFFFDLL), 2);
+    ::close(fd);
+    Open(file);
+    Slot().End();
+    Redraw();
+    EXPECT_EQ(Cols(2, 1, 60),
+              "4294967280  " + HexCells({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD}));
+    EXPECT_EQ(AttrAt(13 + 3 * 14, 2), kCursor);
+    EXPECT_EQ(Cols(3, 1, 78), "4294967296" + Blanks(68));
+    EXPECT_EQ(Row(24).substr(32), "Total Length: 4294967295    Offset: 4294967294  ");
+}
+
+} // namespace
