@@ -1,0 +1,400 @@
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "TestSupport.h"
+
+using testsupport::OpenInSlot;
+using testsupport::TempFile;
+
+namespace {
+
+constexpr std::uint32_t kBufferBytes = 34000;
+constexpr int kUp = 572, kDown = 580, kLeft = 575, kRight = 577, kHome = 571, kEnd = 579,
+              kPgUp = 573, kPgDn = 581;
+
+std::uint8_t PatternByte(std::uint64_t o) {
+    return static_cast<std::uint8_t>((o * 7 + o / 256) & 0xFF);
+}
+
+std::vector<std::uint8_t> Pattern(size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = PatternByte(i);
+    return bytes;
+}
+
+struct Position {
+    std::uint32_t bufferreadoffset, windowoffset;
+    std::uint16_t row, column;
+};
+
+class NavigationTest : public testsupport::ProgramTest {
+protected:
+    VoraFile& Slot() { return vorafile[0]; }
+
+    // A file of the pattern bytes, open in slot 0.
+    void OpenPattern(size_t n) {
+        file_ = std::make_unique<TempFile>(Pattern(n));
+        ASSERT_TRUE(OpenInSlot(Slot(), file_->path()));
+    }
+
+    // A sparse file of size bytes, zero but for marks written at offsets.
+    void OpenSparse(std::uint64_t size,
+                    const std::vector<std::pair<std::uint64_t, std::uint8_t>>& marks) {
+        file_ = std::make_unique<TempFile>(std::vector<std::uint8_t>{});
+        const int fd = ::open(file_->path().c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        for (const auto& [offset, byte] : marks)
+            ASSERT_EQ(::pwrite(fd, &byte, 1, static_cast<off_t>(offset)), 1);
+        ::close(fd);
+        ASSERT_TRUE(OpenInSlot(Slot(), file_->path()));
+    }
+
+    void Move(int key) {
+        VoraFile& f = Slot();
+        switch (key) {
+        case kUp:
+            f.MoveCursorUp();
+            break;
+        case kDown:
+            f.MoveCursorDown();
+            break;
+        case kLeft:
+            f.MoveCursorLeft();
+            break;
+        case kRight:
+            f.MoveCursorRight();
+            break;
+        case kHome:
+            f.Home();
+            break;
+        case kEnd:
+            f.End();
+            break;
+        case kPgUp:
+            f.PageUp();
+            break;
+        default:
+            f.PageDown();
+            break;
+        }
+    }
+
+    Position Where() {
+        const VoraFile& f = Slot();
+        return {f.bufferreadoffset, f.windowoffset, f.row, f.column};
+    }
+
+    // What every hex-view movement keeps: the buffer holds its block, the
+    // window and cursor lie inside it and the cursor on a byte of the file.
+    void ExpectHexInvariants(const std::function<std::uint8_t(std::uint64_t)>& byte_at) {
+        const VoraFile& f = Slot();
+        const std::uint32_t rows = WINDOWSIZE / 16;
+        EXPECT_EQ(f.bufferreadoffset % BUFFERSIZE, 0u);
+        EXPECT_LE(f.windowoffset, BUFFERSIZE);
+        EXPECT_LE(f.column, 15);
+        EXPECT_LT(f.row, rows);
+        if (f.filesize > 0)
+            EXPECT_LT(f.GetCurrentOffset(), f.filesize);
+        else
+            EXPECT_EQ(f.GetCurrentOffset(), 0u);
+        for (std::uint32_t i = 0; i < kBufferBytes; i += 997) {
+            const std::uint64_t o = std::uint64_t{f.bufferreadoffset} + i;
+            ASSERT_EQ(f.buffer[i], o < f.filesize ? byte_at(o) : 0) << "buffer index " << i;
+        }
+    }
+
+    void ExpectPatternInvariants() { ExpectHexInvariants(PatternByte); }
+
+    std::unique_ptr<TempFile> file_;
+};
+
+void ExpectAt(const Position& got, const Position& want) {
+    EXPECT_EQ(got.bufferreadoffset, want.bufferreadoffset);
+    EXPECT_EQ(got.windowoffset, want.windowoffset);
+    EXPECT_EQ(got.row, want.row);
+    EXPECT_EQ(got.column, want.column);
+}
+
+TEST_F(NavigationTest, DownScrollsAtTheBottomRowAndLoadsTheNextBlock) {
+    OpenPattern(100000);
+    for (int i = 0; i < 20; ++i)
+        Move(kDown);
+    ExpectAt(Where(), {0, 0, 20, 0});
+    Move(kDown);
+    ExpectAt(Where(), {0, 16, 20, 0});
+    // Window start 32000 still fits the buffer; 32016 is in block 1.
+    for (int i = 0; i < 1999; ++i)
+        Move(kDown);
+    ExpectAt(Where(), {0, 32000, 20, 0});
+    ExpectPatternInvariants();
+    Move(kDown);
+    ExpectAt(Where(), {32000, 16, 20, 0});
+    EXPECT_EQ(Slot().GetCurrentOffset(), 32016u + 320u);
+    ExpectPatternInvariants();
+}
+
+TEST_F(NavigationTest, UpAtABlockStartLoadsThePreviousBlock) {
+    OpenPattern(100000);
+    Slot().GotoOffset(32005);
+    ExpectAt(Where(), {32000, 0, 0, 5});
+    Move(kUp);
+    ExpectAt(Where(), {0, 31984, 0, 5});
+    EXPECT_EQ(Slot().GetCurrentOffset(), 31989u);
+    ExpectPatternInvariants();
+    // On the first line of the file Up stays there.
+    Slot().GotoOffset(7);
+    Move(kUp);
+    ExpectAt(Where(), {0, 0, 0, 7});
+}
+
+TEST_F(NavigationTest, LeftAndRightAcrossTheBlockBoundary) {
+    OpenPattern(100000);
+    Slot().GotoOffset(31999);
+    Move(kRight);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 32000u);
+    ExpectPatternInvariants();
+    Slot().GotoOffset(32000);
+    Move(kLeft);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 31999u);
+    ExpectAt(Where(), {0, 31984, 0, 15});
+    ExpectPatternInvariants();
+    Move(kRight);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 32000u);
+    ExpectPatternInvariants();
+}
+
+TEST_F(NavigationTest, TwentyByteFile) {
+    OpenPattern(20);
+    struct Case {
+        std::uint32_t from;
+        int key;
+        std::uint32_t want;
+    } cases[] = {
+        {3, kDown, 19}, {4, kDown, 4},    {19, kRight, 19}, {16, kLeft, 15},
+        {0, kLeft, 0},  {15, kRight, 16}, {19, kUp, 3},     {5, kEnd, 19},
+        {19, kHome, 0}, {0, kPgDn, 19},   {19, kPgUp, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.from);
+        // The cursor anywhere on the screen: window at 0, row and column set.
+        Slot().GotoOffset(0);
+        Slot().row = static_cast<std::uint16_t>(c.from / 16);
+        Slot().column = static_cast<std::uint16_t>(c.from % 16);
+        Move(c.key);
+        EXPECT_EQ(Slot().GetCurrentOffset(), c.want);
+        ExpectPatternInvariants();
+    }
+}
+
+TEST_F(NavigationTest, PagesOfAThousandByteFile) {
+    OpenPattern(1000);
+    Move(kPgDn);
+    ExpectAt(Where(), {0, 336, 0, 0});
+    Move(kPgDn);
+    ExpectAt(Where(), {0, 672, 0, 0});
+    Move(kPgDn);
+    ExpectAt(Where(), {0, 992, 0, 7});
+    EXPECT_EQ(Slot().GetCurrentOffset(), 999u);
+    Move(kPgDn);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 999u);
+
+    Slot().GotoOffset(160);
+    Move(kPgUp);
+    ExpectAt(Where(), {0, 0, 0, 0});
+    Slot().GotoOffset(672);
+    Move(kPgUp);
+    ExpectAt(Where(), {0, 336, 0, 0});
+}
+
+TEST_F(NavigationTest, ExactlyOneBlockAndOneBlockPlusOne) {
+    for (std::uint32_t size : {32000u, 32001u}) {
+        SCOPED_TRACE(size);
+        OpenPattern(size);
+        Move(kEnd);
+        EXPECT_EQ(Slot().GetCurrentOffset(), size - 1);
+        for (int key : {kDown, kRight, kPgDn}) {
+            Move(key);
+            EXPECT_EQ(Slot().GetCurrentOffset(), size - 1) << key;
+        }
+        ExpectPatternInvariants();
+        Move(kLeft);
+        EXPECT_EQ(Slot().GetCurrentOffset(), size - 2);
+        ExpectPatternInvariants();
+        // Paging down from the start ends on the last byte.
+        Move(kHome);
+        for (int i = 0; i < 200; ++i)
+            Move(kPgDn);
+        EXPECT_EQ(Slot().GetCurrentOffset(), size - 1);
+        ExpectPatternInvariants();
+        // And Up all the way back reaches offset 0 line by line.
+        for (int i = 0; i < 2100; ++i)
+            Move(kUp);
+        EXPECT_EQ(Slot().GetCurrentOffset(), (size - 1) % 16);
+        ExpectPatternInvariants();
+    }
+}
+
+TEST_F(NavigationTest, EmptyAndOneByteFiles) {
+    for (size_t size : {size_t{0}, size_t{1}}) {
+        SCOPED_TRACE(size);
+        OpenPattern(size);
+        for (int key : {kDown, kUp, kLeft, kRight, kEnd, kPgDn, kPgUp, kHome}) {
+            Move(key);
+            EXPECT_EQ(Slot().GetCurrentOffset(), 0u) << key;
+            ExpectAt(Where(), {0, 0, 0, 0});
+        }
+        ExpectPatternInvariants();
+    }
+}
+
+TEST_F(NavigationTest, BeyondTheOldBlockLimit) {
+    const std::uint64_t limit = 1048576000;
+    OpenSparse(limit + 100000, {{limit - 1, 0x11}, {limit, 0x22}, {limit + 99999, 0x33}});
+    auto byte_at = [limit](std::uint64_t o) -> std::uint8_t {
+        return o == limit - 1 ? 0x11 : o == limit ? 0x22 : o == limit + 99999 ? 0x33 : 0;
+    };
+    Slot().GotoOffset(static_cast<std::uint32_t>(limit));
+    EXPECT_EQ(Slot().bufferreadoffset, limit);
+    EXPECT_EQ(Slot().buffer[0], 0x22);
+    Move(kLeft);
+    EXPECT_EQ(Slot().GetCurrentOffset(), limit - 1);
+    EXPECT_EQ(Slot().buffer[Slot().windowoffset + Slot().column], 0x11);
+    ExpectHexInvariants(byte_at);
+    Move(kEnd);
+    EXPECT_EQ(Slot().GetCurrentOffset(), limit + 99999);
+    EXPECT_EQ(Slot().buffer[Slot().windowoffset + Slot().column], 0x33);
+    ExpectHexInvariants(byte_at);
+}
+
+// Steps whose sum passes 4 GiB land on the last byte, never back at the start.
+TEST_F(NavigationTest, LastBytesBelowFourGiB) {
+    const std::uint64_t size = 0xFFFFFFFFULL;
+    OpenSparse(size, {{size - 1, 0x7E}});
+    auto byte_at = [size](std::uint64_t o) -> std::uint8_t { return o == size - 1 ? 0x7E : 0; };
+    Move(kEnd);
+    EXPECT_EQ(Slot().GetCurrentOffset(), size - 1);
+    for (int key : {kDown, kRight, kPgDn}) {
+        Move(key);
+        EXPECT_EQ(Slot().GetCurrentOffset(), size - 1) << key;
+        ExpectHexInvariants(byte_at);
+    }
+    Move(kPgUp);
+    EXPECT_EQ(Slot().GetCurrentOffset(), size - 1 - 14 - 336);
+    ExpectHexInvariants(byte_at);
+}
+
+// ---- the list view's line steps ----
+
+class ListStepTest : public NavigationTest {
+protected:
+    void OpenText(const std::string& text) {
+        file_ = std::make_unique<TempFile>(text);
+        Slot().SetListView();
+        ASSERT_TRUE(OpenInSlot(Slot(), file_->path()));
+    }
+    std::uint32_t Top() { return Slot().bufferreadoffset + Slot().listviewoffset; }
+};
+
+TEST_F(ListStepTest, DownAndUpByTextLine) {
+    OpenText("AB\r\nCD\n");
+    Move(kDown);
+    EXPECT_EQ(Top(), 4u);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 4u);
+    // From the last line the top goes past the end; Up brings the line back.
+    Move(kDown);
+    EXPECT_EQ(Top(), 7u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 4u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 0u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 0u);
+}
+
+TEST_F(ListStepTest, RecordsWithoutLineFeeds) {
+    OpenText(std::string(200, 'r'));
+    Move(kDown);
+    EXPECT_EQ(Top(), 80u);
+    Slot().listrecordlength = 100;
+    Slot().Home();
+    Move(kDown);
+    EXPECT_EQ(Top(), 100u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 0u);
+    // Record length 0: only a line feed moves the top.
+    Slot().listrecordlength = 0;
+    Move(kDown);
+    EXPECT_EQ(Top(), 0u);
+}
+
+TEST_F(ListStepTest, RecordRunningOffTheBufferGoesOnInTheNextBlock) {
+    std::string text(100000, 'x');
+    text[40000] = '\n';
+    OpenText(text);
+    Slot().listrecordlength = 8000;
+    Slot().GotoOffset(28000);
+    Move(kDown);
+    EXPECT_EQ(Top(), 36000u);
+    EXPECT_EQ(Slot().bufferreadoffset, 32000u);
+    // Lines that end only at line feeds.
+    Slot().listrecordlength = 4294941760u;
+    Slot().Home();
+    Move(kDown);
+    EXPECT_EQ(Top(), 40001u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 0u);
+    // Past the last line feed the step runs to the end of the file.
+    Move(kDown);
+    Move(kDown);
+    EXPECT_EQ(Top(), 99999u);
+}
+
+TEST_F(ListStepTest, UpAcrossTheBlockBoundary) {
+    std::string text(50000, 'y');
+    text[31990] = '\n';
+    OpenText(text);
+    Slot().GotoOffset(32010);
+    Slot().listrecordlength = 1000;
+    Move(kUp);
+    EXPECT_EQ(Top(), 31991u);
+    EXPECT_EQ(Slot().bufferreadoffset, 0u);
+    Move(kDown);
+    EXPECT_EQ(Top(), 32991u);
+}
+
+TEST_F(ListStepTest, PagesKeepRowAndColumnAndSidewaysMovesOnlyTheLineStart) {
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "line " + std::to_string(100 + i) + "\n"; // 9 bytes a line
+    OpenText(text);
+    Slot().row = 3;
+    Slot().column = 4;
+    Move(kPgDn);
+    EXPECT_EQ(Top(), 21u * 9u);
+    EXPECT_EQ(Slot().row, 3);
+    EXPECT_EQ(Slot().column, 4);
+    Move(kPgUp);
+    EXPECT_EQ(Top(), 0u);
+    Move(kRight);
+    Move(kRight);
+    Move(kLeft);
+    EXPECT_EQ(Slot().linestartpos, 1);
+    EXPECT_EQ(Top(), 0u);
+    Move(kLeft);
+    Move(kLeft);
+    EXPECT_EQ(Slot().linestartpos, 0);
+    Move(kDown);
+    Move(kHome);
+    EXPECT_EQ(Top(), 0u);
+    Move(kEnd);
+    EXPECT_EQ(Top(), 539u);
+}
+
+} // namespace
