@@ -1,20 +1,643 @@
+// The console on a real terminal, through ncursesw.
+//
+// The terminal is /dev/tty (or standard input and output when there is none
+// to open), so that the program's own streams may be redirected. Curses is
+// started at the first Present, so that text written before the first
+// screen reaches the ordinary terminal, and every way out (return, exit(),
+// a signal, a crash) gives the terminal back as it was: the modes saved
+// before curses started, and the sequences that leave full-screen mode,
+// written with plain write() so that a signal handler can do it too.
+// While the screen is up, a standard error that goes to the same terminal
+// is held in a memory file and written out once the terminal is back.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
 #include "ConsoleBackend.h"
+#include "Glyphs.h"
+#include "KeyDecoder.h"
+
+// Set by the sanitizers when they are linked in; called before they end
+// the program after a report.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace dos::backend {
+namespace {
 
-bool QuerySize(int& cols, int& rows) {
-    cols = 80;
-    rows = 25;
+constexpr int kEscapeDelayMs = 25;
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// PC colour number to the terminal's: blue and red, cyan and brown swap.
+constexpr std::array<short, 8> kAnsiColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                              COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                              COLOR_YELLOW, COLOR_WHITE};
+
+// Sequences some terminals send that their terminfo entry may not name.
+struct ExtraKey {
+    const char* sequence;
+    int key;
+};
+constexpr ExtraKey kExtraKeys[] = {
+    {"\033[1~", KEY_HOME},    {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
+    {"\033[8~", KEY_END},     {"\033[H", KEY_HOME},    {"\033[F", KEY_END},
+    {"\033OH", KEY_HOME},     {"\033OF", KEY_END},     {"\033[2~", KEY_IC},
+    {"\033[3~", KEY_DC},      {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+    {"\033[A", KEY_UP},       {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},     {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
+    {"\033OC", KEY_RIGHT},    {"\033OD", KEY_LEFT},    {"\033OP", KEY_F(1)},
+    {"\033OQ", KEY_F(2)},     {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)},   {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},
+    {"\033[14~", KEY_F(4)},   {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},
+    {"\033[18~", KEY_F(7)},   {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
+    {"\033[21~", KEY_F(10)},  {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+    {"\033[[A", KEY_F(1)},    {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},
+    {"\033[[D", KEY_F(4)},    {"\033[[E", KEY_F(5)},   {"\033[Z", KEY_BTAB},
+    {"\033[1;3P", KEY_F(49)}, {"\033O3P", KEY_F(49)},
+};
+
+struct Terminal {
+    int fd = -1;         // the terminal, for input, output and its modes
+    bool own_fd = false; // fd was opened here (not standard input)
+    std::FILE* file = nullptr;
+    SCREEN* screen = nullptr;
+    bool session = false; // SessionStart ran
+    bool active = false;  // full-screen mode is on
+    bool utf8 = true;
+    bool colour = false;
+    bool bright = false; // 16 colours, not 8
+    termios saved_modes{};
+    bool have_modes = false;
+    char leave_sequence[256] = {}; // what leaves full-screen mode, for write()
+    std::size_t leave_length = 0;
+
+    // Standard error while the screen is up.
+    int saved_stderr = -1;
+    int held_stderr = -1;
+
+    int wake[2] = {-1, -1};           // self-pipe of SIGWINCH
+    std::vector<std::uint8_t> shadow; // cells as the terminal shows them
+    int shadow_width = 0, shadow_height = 0;
+    bool repaint = true;
+    int cursor_x = 1, cursor_y = 1, cursor_shape = -1;
+    int term_cols = 80, term_rows = 25;
+
+    std::array<short, 256> pair_of{}; // PC (fg, bg) to colour pair, 0: none yet
+    short next_pair = 1;
+    std::deque<int> keys;
+};
+
+Terminal& T() {
+    static Terminal t;
+    return t;
+}
+
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t leaving = 0;
+struct sigaction previous_actions[65];
+
+// ---- giving the terminal back; all of it async-signal-safe ----
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// Puts standard error back and copies out what was written meanwhile.
+void ReleaseStderr() {
+    Terminal& t = T();
+    if (t.saved_stderr < 0)
+        return;
+    ::dup2(t.saved_stderr, STDERR_FILENO);
+    ::close(t.saved_stderr);
+    t.saved_stderr = -1;
+    char buffer[4096];
+    ::lseek(t.held_stderr, 0, SEEK_SET);
+    for (;;) {
+        const ssize_t n = ::read(t.held_stderr, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        WriteAll(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
+    }
+    ::ftruncate(t.held_stderr, 0);
+}
+
+void RestoreTerminalRaw() {
+    Terminal& t = T();
+    if (t.active) {
+        WriteAll(t.fd, t.leave_sequence, t.leave_length);
+        if (t.have_modes)
+            ::tcsetattr(t.fd, TCSAFLUSH, &t.saved_modes);
+        t.active = false;
+    }
+    ReleaseStderr();
+}
+
+void OnEndSignal(int sig) {
+    leaving = 1;
+    RestoreTerminalRaw();
+    ::sigaction(sig, &previous_actions[sig], nullptr);
+    ::raise(sig);
+}
+
+void OnWindowChange(int) {
+    const int saved = errno;
+    resized = 1;
+    if (T().wake[1] >= 0) {
+        const char c = 'w';
+        [[maybe_unused]] const ssize_t n = ::write(T().wake[1], &c, 1);
+    }
+    errno = saved;
+}
+
+void OnSanitizerDeath() {
+    RestoreTerminalRaw();
+}
+
+void InstallHandler(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    // A signal the user's shell ignores stays ignored.
+    if (old.sa_handler == SIG_IGN && handler != OnWindowChange)
+        return;
+    ::sigaction(sig, &action, &previous_actions[sig]);
+}
+
+// ---- the terminal device ----
+
+bool OpenTerminal() {
+    Terminal& t = T();
+    if (t.fd >= 0)
+        return true;
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        t.fd = fd;
+        t.own_fd = true;
+    } else if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        t.fd = STDIN_FILENO;
+    } else {
+        return false;
+    }
     return true;
 }
-void Present(const ScreenImage&) {}
-bool KeyWaiting() { return true; }
-bool WaitKey(int) { return true; }
-int ReadKeyEvent() { return 27; }
-void Sleep(unsigned) {}
-void Suspend() {}
-void Resume() {}
-void SessionStart() {}
-void SessionEnd() {}
+
+bool TerminalSize(int fd, int& cols, int& rows) {
+    winsize ws{};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+        return false;
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+    return true;
+}
+
+bool SameTerminal(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return ::isatty(a) && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+// Sends standard error to a memory file while it would write over the
+// screen.
+void HoldStderr() {
+    Terminal& t = T();
+    if (t.saved_stderr >= 0 || !SameTerminal(STDERR_FILENO, t.fd))
+        return;
+    if (t.held_stderr < 0)
+        t.held_stderr = ::memfd_create("vora-stderr", MFD_CLOEXEC);
+    if (t.held_stderr < 0)
+        return;
+    std::fflush(stderr);
+    t.saved_stderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+    if (t.saved_stderr < 0)
+        return;
+    ::dup2(t.held_stderr, STDERR_FILENO);
+}
+
+void AppendCapability(const char* name) {
+    Terminal& t = T();
+    char* cap = ::tigetstr(name);
+    if (cap == nullptr || cap == reinterpret_cast<char*>(-1))
+        return;
+    const std::size_t n = std::strlen(cap);
+    if (t.leave_length + n >= sizeof t.leave_sequence)
+        return;
+    std::memcpy(t.leave_sequence + t.leave_length, cap, n);
+    t.leave_length += n;
+}
+
+[[noreturn]] void NoTerminal(const char* why) {
+    std::fprintf(stderr, "Cannot use the terminal: %s\n", why);
+    std::exit(1);
+}
+
+void StartCurses() {
+    Terminal& t = T();
+    if (!OpenTerminal())
+        NoTerminal("standard input is not a terminal.");
+    std::setlocale(LC_ALL, "");
+    const char* codeset = ::nl_langinfo(CODESET);
+    t.utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    t.have_modes = ::tcgetattr(t.fd, &t.saved_modes) == 0;
+    ::set_escdelay(kEscapeDelayMs);
+    if (::pipe2(t.wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        t.wake[0] = t.wake[1] = -1;
+    // Ours, before curses: then curses keeps out of SIGWINCH.
+    InstallHandler(SIGWINCH, OnWindowChange, SA_RESTART);
+    t.file = ::fdopen(::fcntl(t.fd, F_DUPFD_CLOEXEC, 3), "r+");
+    if (t.file == nullptr)
+        NoTerminal(std::strerror(errno));
+    t.screen = ::newterm(nullptr, t.file, t.file);
+    if (t.screen == nullptr)
+        NoTerminal("its type is not known (TERM).");
+    ::set_term(t.screen);
+    ::raw();
+    ::noecho();
+    ::nonl();
+    ::intrflush(stdscr, FALSE);
+    ::keypad(stdscr, TRUE);
+    ::nodelay(stdscr, TRUE);
+    ::scrollok(stdscr, FALSE);
+    ::leaveok(stdscr, FALSE);
+    ::meta(stdscr, TRUE);
+    for (const ExtraKey& k : kExtraKeys)
+        if (::key_defined(k.sequence) == 0)
+            ::define_key(k.sequence, k.key);
+    t.colour = ::has_colors();
+    if (t.colour) {
+        ::start_color();
+        t.bright = COLORS >= 16;
+    }
+    AppendCapability("sgr0");
+    AppendCapability("cnorm");
+    AppendCapability("rmkx");
+    AppendCapability("rmcup");
+    getmaxyx(stdscr, t.term_rows, t.term_cols);
+    t.active = true;
+    t.repaint = true;
+}
+
+// Full-screen mode on: curses the first time, its program mode after a
+// Suspend.
+void Activate() {
+    Terminal& t = T();
+    if (t.active || leaving)
+        return;
+    if (t.screen == nullptr) {
+        StartCurses();
+    } else {
+        ::reset_prog_mode();
+        int cols = 0, rows = 0;
+        if (TerminalSize(t.fd, cols, rows))
+            ::resize_term(rows, cols);
+        t.active = true;
+        t.repaint = true;
+    }
+    HoldStderr();
+}
+
+void Deactivate() {
+    Terminal& t = T();
+    if (!t.active)
+        return;
+    ::curs_set(1);
+    ::endwin();
+    t.active = false;
+    t.cursor_shape = -1;
+    ReleaseStderr();
+}
+
+// ---- drawing ----
+
+short PairFor(int fg, int bg) {
+    Terminal& t = T();
+    const std::size_t slot = static_cast<std::size_t>(fg * 16 + bg);
+    if (t.pair_of[slot] != 0)
+        return t.pair_of[slot];
+    if (t.next_pair >= COLOR_PAIRS)
+        return 0;
+    const short pair = t.next_pair++;
+    const short f =
+        static_cast<short>(kAnsiColour[static_cast<std::size_t>(fg & 7)] + (fg > 7 ? 8 : 0));
+    ::init_pair(pair, f, kAnsiColour[static_cast<std::size_t>(bg & 7)]);
+    t.pair_of[slot] = pair;
+    return pair;
+}
+
+void DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attribute) {
+    Terminal& t = T();
+    const int fg = attribute & 0x0F;
+    const int bg = (attribute >> 4) & 0x07;
+    attr_t attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    if (t.colour && t.bright) {
+        pair = PairFor(fg, bg);
+    } else if (t.colour) {
+        pair = PairFor(fg & 7, bg);
+        if (fg > 7)
+            attrs |= A_BOLD;
+    } else {
+        if (bg != 0)
+            attrs |= A_REVERSE;
+        if (fg > 7)
+            attrs |= A_BOLD;
+    }
+    wchar_t text[2] = {t.utf8 ? static_cast<wchar_t>(glyphs::ToUnicode(ch))
+                              : static_cast<wchar_t>(glyphs::AsciiStandIn(ch)),
+                       L'\0'};
+    cchar_t cell{};
+    ::setcchar(&cell, text, attrs, pair, nullptr);
+    ::mvwadd_wch(stdscr, y, x, &cell);
+}
+
+void PlaceCursor(const ScreenImage& screen) {
+    Terminal& t = T();
+    const bool inside = screen.cursor_x >= 1 && screen.cursor_y >= 1 &&
+                        screen.cursor_x <= t.term_cols && screen.cursor_y <= t.term_rows &&
+                        screen.cursor_x <= screen.width && screen.cursor_y <= screen.height;
+    int shape = 0;
+    if (inside && screen.cursor_shape == 2) // _NORMALCURSOR
+        shape = 1;
+    else if (inside && screen.cursor_shape == 1) // _SOLIDCURSOR
+        shape = 2;
+    if (shape != t.cursor_shape) {
+        if (::curs_set(shape) == ERR && shape == 2)
+            ::curs_set(1);
+        t.cursor_shape = shape;
+    }
+    if (inside)
+        ::wmove(stdscr, screen.cursor_y - 1, screen.cursor_x - 1);
+}
+
+// Draws the cells that differ from what the terminal shows; all of them
+// after a resize or a Resume.
+void Draw(const ScreenImage& screen) {
+    Terminal& t = T();
+    const bool full = t.repaint || t.shadow_width != screen.width ||
+                      t.shadow_height != screen.height || t.shadow.size() != screen.cells.size();
+    if (full) {
+        ::werase(stdscr);
+        ::clearok(curscr, TRUE);
+        t.shadow.assign(screen.cells.size(), 0);
+        t.shadow_width = screen.width;
+        t.shadow_height = screen.height;
+    }
+    const int cols = std::min(screen.width, t.term_cols);
+    const int rows = std::min(screen.height, t.term_rows);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * screen.width + x) * 2;
+            if (!full && t.shadow[i] == screen.cells[i] && t.shadow[i + 1] == screen.cells[i + 1])
+                continue;
+            DrawCell(x, y, screen.cells[i], screen.cells[i + 1]);
+            t.shadow[i] = screen.cells[i];
+            t.shadow[i + 1] = screen.cells[i + 1];
+        }
+    t.cursor_x = screen.cursor_x;
+    t.cursor_y = screen.cursor_y;
+    PlaceCursor(screen);
+    t.repaint = false;
+    ::wnoutrefresh(stdscr);
+    ::doupdate();
+}
+
+// The shadow is the model as last shown: a resize repaints from it.
+void HandleResize() {
+    Terminal& t = T();
+    if (!resized)
+        return;
+    resized = 0;
+    if (t.wake[0] >= 0) {
+        char buffer[64];
+        while (::read(t.wake[0], buffer, sizeof buffer) > 0) {
+        }
+    }
+    if (!t.active)
+        return;
+    int cols = 0, rows = 0;
+    if (TerminalSize(t.fd, cols, rows)) {
+        ::resize_term(rows, cols);
+        t.term_cols = cols;
+        t.term_rows = rows;
+    }
+    ScreenImage last;
+    last.width = t.shadow_width;
+    last.height = t.shadow_height;
+    last.cells = t.shadow;
+    last.cursor_x = t.cursor_x;
+    last.cursor_y = t.cursor_y;
+    last.cursor_shape = t.cursor_shape == 1 ? 2 : t.cursor_shape == 2 ? 1 : 0;
+    t.repaint = true;
+    Draw(last);
+}
+
+// ---- input ----
+
+// One read from curses: false when nothing is there.
+bool ReadOne(std::uint32_t& ch, bool& is_key_code) {
+    wint_t wch = 0;
+    const int r = ::wget_wch(stdscr, &wch);
+    if (r == ERR)
+        return false;
+    ch = static_cast<std::uint32_t>(wch);
+    is_key_code = r == KEY_CODE_YES;
+    return true;
+}
+
+// Moves every key the terminal has sent into the queue, without waiting
+// (beyond curses' short escape delay within a sequence).
+void Drain() {
+    Terminal& t = T();
+    std::uint32_t ch = 0;
+    bool code = false;
+    bool have = ReadOne(ch, code);
+    while (have) {
+        if (!code && ch == 27) {
+            std::uint32_t next = 0;
+            bool next_code = false;
+            if (!ReadOne(next, next_code)) {
+                t.keys.push_back(27);
+                return;
+            }
+            if (!next_code && next == 27) {
+                // Esc Esc: the first is a key, the second may start Alt.
+                t.keys.push_back(27);
+                ch = next;
+                code = false;
+                continue;
+            }
+            const int alt = keys::DecodeKey(next, next_code, true);
+            if (alt != keys::kNoKey) {
+                t.keys.push_back(alt);
+            } else {
+                t.keys.push_back(27);
+                const int plain = keys::DecodeKey(next, next_code, false);
+                if (plain != keys::kNoKey)
+                    t.keys.push_back(plain);
+            }
+        } else {
+            const int key = keys::DecodeKey(ch, code, false);
+            if (key != keys::kNoKey)
+                t.keys.push_back(key);
+        }
+        have = ReadOne(ch, code);
+    }
+}
+
+void EnsureActive() {
+    if (!T().active)
+        Activate();
+}
+
+} // namespace
+
+bool QuerySize(int& cols, int& rows) {
+    if (!OpenTerminal())
+        return false;
+    return TerminalSize(T().fd, cols, rows);
+}
+
+void Present(const ScreenImage& screen) {
+    Activate();
+    if (!T().active)
+        return;
+    HandleResize();
+    Draw(screen);
+}
+
+bool KeyWaiting() {
+    Terminal& t = T();
+    if (!t.keys.empty())
+        return true;
+    EnsureActive();
+    if (!t.active)
+        return false;
+    HandleResize();
+    Drain();
+    return !t.keys.empty();
+}
+
+bool WaitKey(int timeout_ms) {
+    Terminal& t = T();
+    if (KeyWaiting())
+        return true;
+    if (!t.active)
+        return false;
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        int wait = -1;
+        if (timeout_ms >= 0) {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            const long elapsed =
+                (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            if (elapsed >= timeout_ms)
+                return false;
+            wait = static_cast<int>(timeout_ms - elapsed);
+        }
+        pollfd fds[2] = {{t.fd, POLLIN, 0}, {t.wake[0], POLLIN, 0}};
+        const int n = ::poll(fds, t.wake[0] >= 0 ? 2 : 1, wait);
+        if (n < 0 && errno != EINTR)
+            return false;
+        HandleResize();
+        if (n > 0 && (fds[0].revents & POLLIN)) {
+            Drain();
+            if (!t.keys.empty())
+                return true;
+        } else if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            // The terminal is gone: nobody is left to press a key.
+            std::exit(1);
+        }
+    }
+}
+
+int ReadKeyEvent() {
+    Terminal& t = T();
+    while (t.keys.empty())
+        if (!WaitKey(-1))
+            return 27;
+    const int key = t.keys.front();
+    t.keys.pop_front();
+    return key;
+}
+
+void Sleep(unsigned milliseconds) {
+    timespec left{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR)
+        HandleResize();
+}
+
+void Suspend() {
+    Deactivate();
+}
+
+void Resume() {
+    Activate();
+}
+
+void SessionStart() {
+    Terminal& t = T();
+    if (t.session)
+        return;
+    t.session = true;
+    for (int sig : kEndSignals)
+        InstallHandler(sig, OnEndSignal, 0);
+    for (int sig : kFatalSignals)
+        InstallHandler(sig, OnEndSignal, 0);
+    std::atexit([] { SessionEnd(); });
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(OnSanitizerDeath);
+}
+
+void SessionEnd() {
+    Terminal& t = T();
+    leaving = 1; // nothing starts the screen again after this
+    Deactivate();
+    if (t.screen != nullptr) {
+        ::delscreen(t.screen);
+        t.screen = nullptr;
+    }
+    if (t.file != nullptr) {
+        std::fclose(t.file);
+        t.file = nullptr;
+    }
+}
 
 } // namespace dos::backend

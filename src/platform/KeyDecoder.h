@@ -1,0 +1,18 @@
+// Turns what the curses input reader delivers into the console's key
+// events: 1-255 for a character, 0x100 | scan code for an extended key.
+#pragma once
+
+#include <cstdint>
+
+namespace dos::keys {
+
+constexpr int kNoKey = -1;
+constexpr int kExtended = 0x100;
+
+// ch is what get_wch stored, is_key_code whether it returned KEY_CODE_YES,
+// alt whether it came right after a lone Esc. kNoKey when it is no key of
+// the console's (a resize, a character code page 437 lacks, an Alt
+// combination without a scan code: the caller then gives Esc and the key).
+int DecodeKey(std::uint32_t ch, bool is_key_code, bool alt);
+
+} // namespace dos::keys
