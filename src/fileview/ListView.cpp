@@ -1,4 +1,122 @@
+// The list view: the file as text lines, or as fixed-length records, laid
+// out from the read buffer on every redraw; and the record-length dialog.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
 #include "RIDADE.h"
 
-void VoraFile::DisplayList() {}
-void VoraFile::SetRecordLength() {}
+namespace {
+
+// The layout never reads the buffer at or past this index.
+constexpr std::uint32_t kListStop = BUFFERSIZE + 1500;
+constexpr std::uint32_t kDefaultRecordLength = 80;
+
+// The record length as the box shows it and the dialog reads it: signed
+// 16 bits.
+int AsSigned16(std::uint32_t v) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+}
+
+void DrawUsingTableBox() {
+    VirtWindow box("", "", 15, 3, 15, 3, 15, 3, 13, 1, 0, 0);
+    box.XYWrite(2, 1, "Using table");
+    box.Show(-1, orgwindow.screenheight - 2);
+    box.SetStaticWindow();
+}
+
+void DrawRecordLengthBox(std::uint32_t length) {
+    VirtWindow box("", "", 15, 3, 15, 3, 15, 3, 20, 1, 0, 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "Record Length: %d", AsSigned16(length));
+    // The box has 19 columns after its first.
+    box.XYWrite(2, 1, "%.19s", text);
+    box.Show(5, orgwindow.screenheight - 2);
+    box.SetStaticWindow();
+}
+
+// Lays out the bytes from the top of the view: line feeds end lines, carriage
+// returns are hidden, a tab is four blanks, other control codes show as ".",
+// a line ends after listrecordlength columns, and only 80 columns are drawn.
+void LayOutList(const VoraFile& f, VirtWindow& win) {
+    const std::uint64_t rows = static_cast<std::uint64_t>(win.height);
+    const std::uint64_t columns = static_cast<std::uint64_t>(win.width);
+    const std::uint64_t record = f.listrecordlength;
+    const bool translate = f.using_table != 0 || f.using_EBCDIC != 0;
+    std::uint64_t x = 1, y = 1;
+
+    auto put = [&](char ch) {
+        if (x > record)
+            return;
+        if (x <= columns) {
+            win.GotoXY(static_cast<int>(x), static_cast<int>(y));
+            win.Write("%c", ch);
+        }
+        ++x;
+    };
+
+    for (std::uint64_t index = f.listviewoffset; index < kListStop; ++index) {
+        if (std::uint64_t{f.bufferreadoffset} + index >= f.filesize)
+            break;
+        std::uint8_t c = f.buffer[index];
+        if (translate)
+            f.TableConvert(&c, 1);
+        if (c == 10) {
+            ++y;
+            x = 1;
+        } else if (c == 13) {
+            // hidden: takes no column
+        } else if (c == 9) {
+            for (int i = 0; i < 4; ++i)
+                put(' ');
+        } else {
+            put(c >= 32 ? static_cast<char>(c) : '.');
+        }
+        if (c != 13 && c != 10 && x > record) {
+            ++y;
+            x = 1;
+        }
+        if (y > rows)
+            break;
+    }
+}
+
+} // namespace
+
+void VoraFile::DisplayList() {
+    if (!DisplayWindow)
+        return;
+    VirtWindow& win = *DisplayWindow;
+    win.SetTextColor(7);
+    win.SetTextBackground(1);
+    win.Cls(1);
+    // A slot without a buffer has no bytes: its view is shown empty.
+    if (buffer)
+        LayOutList(*this, win);
+    win.Update();
+    if (using_table != 0 || using_EBCDIC != 0)
+        DrawUsingTableBox();
+    if (listrecordlength != kDefaultRecordLength)
+        DrawRecordLengthBox(listrecordlength);
+}
+
+void VoraFile::SetRecordLength() {
+    if (mode != LISTVIEW) {
+        MessageBox("Function only works in LIST VIEW.", 2);
+        return;
+    }
+    VirtWindow dialog("Record Length", "ESC to EXIT", 14, 1, 14, 1, 0, 7, 40, 5, 2, 1);
+    dialog.XYWrite(2, 2, "Enter max record length:");
+    dialog.Show(-1, -1);
+    cursor(1);
+    char text[6] = "";
+    dialog.GetWindowLine(2, 3, text, 5, 0);
+    cursor(0);
+    if (text[0] == '\0')
+        return;
+    // Leading blanks and a sign are allowed, the number ends at the first
+    // non-digit, and no digit reads as 0; five characters always fit a long.
+    const long value = std::strtol(text, nullptr, 10);
+    listrecordlength = static_cast<std::uint32_t>(
+        static_cast<std::int32_t>(AsSigned16(static_cast<std::uint32_t>(value))));
+}

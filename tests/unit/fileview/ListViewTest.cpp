@@ -1,0 +1,321 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RIDADE.h"
+#include "TestSupport.h"
+
+namespace {
+
+using dos::headless::AttrAt;
+using dos::headless::PushKeys;
+using dos::headless::PushText;
+using testsupport::OpenInSlot;
+using testsupport::ProgramTest;
+using testsupport::Row;
+using testsupport::TempFile;
+
+constexpr int kEnter = 13, kEsc = 27;
+constexpr int kRows = 21; // display rows of a 25-row screen: screen rows 2 to 22
+
+std::string Padded(const std::string& s) {
+    return s + std::string(80 - s.size(), ' ');
+}
+
+class ListViewTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        CreateTitles();
+    }
+    // Opens the bytes into slot 0 and switches it to the list view at offset 0.
+    VoraFile& OpenList(const std::vector<std::uint8_t>& bytes) {
+        file = std::make_unique<TempFile>(bytes);
+        VoraFile& f = vorafile[0];
+        EXPECT_TRUE(OpenInSlot(f, file->path()));
+        if (f.mode == HEXVIEW)
+            f.ToggleView();
+        return f;
+    }
+    VoraFile& OpenList(const std::string& text) {
+        return OpenList(std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    // Display line n (from 1) as shown.
+    static std::string Line(int n) { return Row(n + 1); }
+    // The display lines as text, trailing blanks cut; empty lines at the end
+    // dropped.
+    static std::vector<std::string> Lines() {
+        std::vector<std::string> out;
+        for (int n = 1; n <= kRows; ++n) {
+            std::string s = Line(n);
+            s.erase(s.find_last_not_of(' ') + 1);
+            out.push_back(s);
+        }
+        while (!out.empty() && out.back().empty())
+            out.pop_back();
+        return out;
+    }
+
+    std::unique_ptr<TempFile> file;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+using Texts = std::vector<std::string>;
+
+TEST_F(ListViewTest, LaysOutLines) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::uint32_t record;
+        Texts want;
+    } cases[] = {
+        {"line feeds end lines, CR hidden", {'A', 'B', 13, 10, 'C', 'D', 10}, 80, {"AB", "CD"}},
+        {"tab of four", {9, 'X'}, 80, {"    X"}},
+        {"tab after text", {'a', 9, 'b'}, 80, {"a    b"}},
+        {"CR takes no column", {'a', 13, 'b'}, 80, {"ab"}},
+        {"control codes as dots", {0, 1, 7, 8, 27, 31, 'z'}, 80, {"......z"}},
+        {"high bytes and 0x7F as characters", {0x7F, 0x80, 0xFF, 0xB3}, 80, {"\x7F\x80\xFF\xB3"}},
+        {"empty lines", {10, 10, 'q'}, 80, {"", "", "q"}},
+        {"a record ends the line", {'a', 'b', 'c', 'd', 'e'}, 2, {"ab", "cd", "e"}},
+        {"a tab is cut at the record end", {'a', 'b', 'c', 9, 'd', 'e', 'f'}, 6, {"abc", "def"}},
+        {"line feed right after a full record", {'a', 'b', 10, 'c'}, 2, {"ab", "", "c"}},
+        {"record length 0 shows nothing", {'a', 'b', 10, 'c', 'd'}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetProgram();
+        CreateTitles();
+        VoraFile& f = OpenList(c.bytes);
+        f.listrecordlength = c.record;
+        f.DisplayList();
+        EXPECT_EQ(Lines(), c.want);
+    }
+}
+
+TEST_F(ListViewTest, TwoHundredBytesAsLinesAndAsRecords) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text.push_back(static_cast<char>('!' + i % 90));
+    VoraFile& f = OpenList(text);
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{text.substr(0, 80), text.substr(80, 80), text.substr(160, 40)}));
+
+    f.listrecordlength = 100;
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{text.substr(0, 80), text.substr(100, 80)}))
+        << "each line the first 80 bytes of its record";
+    f.MoveCursorDown();
+    EXPECT_EQ(f.GetCurrentOffset(), 100u);
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{text.substr(100, 80)}));
+}
+
+TEST_F(ListViewTest, OnlyEightyColumnsOfALongLine) {
+    const std::string longline(100, 'L');
+    VoraFile& f = OpenList(longline + "\nZ");
+    f.listrecordlength = 200;
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{std::string(80, 'L'), "Z"}));
+    EXPECT_EQ(Row(4), Padded("")) << "nothing ran on into the next row";
+}
+
+TEST_F(ListViewTest, DownAndUpByLine) {
+    VoraFile& f = OpenList(Bytes{'A', 'B', 13, 10, 'C', 'D', 10});
+    f.MoveCursorDown();
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{"CD"}));
+    f.MoveCursorUp();
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{"AB", "CD"}));
+}
+
+TEST_F(ListViewTest, DownPastTheLastLineAndUpBack) {
+    VoraFile& f = OpenList("one\ntwo");
+    f.MoveCursorDown();
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{"two"}));
+    f.MoveCursorDown();
+    f.DisplayList();
+    EXPECT_EQ(Lines(), Texts{}) << "nothing at or past the end is shown";
+    f.MoveCursorUp();
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{"two"}));
+}
+
+TEST_F(ListViewTest, HomeAndEnd) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += "last";
+    VoraFile& f = OpenList(text);
+    f.PageDown();
+    f.DisplayList();
+    EXPECT_EQ(Lines().front(), "line 21");
+    f.Home();
+    f.DisplayList();
+    EXPECT_EQ(Lines().front(), "line 0");
+    f.End();
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{"t"})) << "from the last byte";
+}
+
+TEST_F(ListViewTest, TranslationComesBeforeTheLayout) {
+    VoraFile& f = OpenList(Bytes{0xC1, 0xC2, 0x25, 0xC3, 0x05, 0xC4});
+    f.using_EBCDIC = 1;
+    f.DisplayList();
+    EXPECT_EQ(Line(1).substr(0, 2), "AB") << "0x25 ends the line";
+    EXPECT_EQ(Line(2).substr(0, 6), "C    D") << "0x05 is the EBCDIC tab";
+
+    f.using_EBCDIC = 0;
+    f.using_table = 1;
+    for (int i = 0; i < 256; ++i)
+        f.table[static_cast<size_t>(i)] = static_cast<std::uint8_t>(i);
+    f.table['x'] = 10;
+    f.table['y'] = 'Y';
+    VoraFile& g = OpenList("axyz");
+    ASSERT_EQ(&g, &f);
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{"a", "Yz"})) << "a byte that translates to 10 ends the line";
+    EXPECT_EQ(f.buffer[2], 'y') << "the buffer itself is not translated";
+}
+
+TEST_F(ListViewTest, BoxesOnTheSeparatorRow) {
+    VoraFile& f = OpenList("text");
+    f.DisplayList();
+    EXPECT_EQ(Row(23), std::string(80, '\xC4')) << "no box with the default record length";
+
+    f.listrecordlength = 120;
+    f.using_EBCDIC = 1;
+    f.DisplayList();
+    const std::string row = Row(23);
+    EXPECT_EQ(row.substr(4, 20), Padded(" Record Length: 120").substr(0, 20));
+    EXPECT_EQ(AttrAt(5, 23), 0x3F);
+    EXPECT_EQ(AttrAt(24, 23), 0x3F);
+    EXPECT_EQ(row.substr(33, 13), " Using table ");
+    EXPECT_EQ(AttrAt(34, 23), 0x3F);
+
+    f.listrecordlength = 4294941760u;
+    f.using_EBCDIC = 0;
+    f.DisplayList();
+    EXPECT_EQ(Row(23).substr(4, 20), " Record Length: -255") << "cut to the box";
+}
+
+TEST_F(ListViewTest, EmptyViews) {
+    VoraFile& f = OpenList(Bytes{});
+    f.DisplayList();
+    EXPECT_EQ(Lines(), Texts{});
+    EXPECT_EQ(AttrAt(1, 2), 0x17);
+
+    // A slot that never held a file, over a screen that still shows something.
+    VoraFile& never = vorafile[1];
+    never.mode = LISTVIEW;
+    DisplayWindow->XYWrite(1, 1, "old");
+    DisplayWindow->Update();
+    never.DisplayList();
+    EXPECT_EQ(Lines(), Texts{});
+}
+
+TEST_F(ListViewTest, StopsAtBufferIndex33500) {
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "abcdefghi\n";
+    VoraFile& f = OpenList(text);
+    f.listviewoffset = 33400;
+    f.DisplayList();
+    EXPECT_EQ(Lines().size(), 10u) << "100 bytes, ten lines, though the file goes on";
+
+    f.listviewoffset = 33999;
+    f.DisplayList();
+    EXPECT_EQ(Lines(), Texts{});
+}
+
+TEST_F(ListViewTest, HugeRecordLengthsReadOnlyTheBuffer) {
+    VoraFile& f = OpenList(std::string(40000, 'w'));
+    for (std::uint32_t record : {4294941760u, 0u, 65535u}) {
+        SCOPED_TRACE(record);
+        f.listrecordlength = record;
+        f.Home();
+        f.DisplayList();
+        f.MoveCursorDown();
+        f.DisplayList();
+        f.PageDown();
+        f.DisplayList();
+        f.PageUp();
+        f.DisplayList();
+    }
+    f.listrecordlength = 4294941760u;
+    f.Home();
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{std::string(80, 'w')})) << "one line: no line feed ends it";
+}
+
+TEST_F(ListViewTest, RecordLengthDialog) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::vector<int> end;
+        std::uint32_t want;
+    } cases[] = {
+        {"plain", "120", {kEnter}, 120},
+        {"signed 16-bit", "40000", {kEnter}, 4294941760u},
+        {"modulo 65536", "70000", {kEnter}, 4464},
+        {"negative", "-1", {kEnter}, 4294967295u},
+        {"leading blanks", "  42", {kEnter}, 42},
+        {"stops at a non-digit", "12ab", {kEnter}, 12},
+        {"text is 0", "abc", {kEnter}, 0},
+        {"only five characters", "1234567", {kEnter}, 12345},
+        {"empty changes nothing", "", {kEnter}, 77},
+        {"esc changes nothing", "99", {kEsc, kEsc}, 77},
+        {"tab accepts", "55", {9}, 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetProgram();
+        CreateTitles();
+        VoraFile& f = OpenList("data");
+        f.listrecordlength = 77;
+        const auto before = dos::headless::Snapshot();
+        PushText(c.typed);
+        PushKeys(c.end);
+        f.SetRecordLength();
+        EXPECT_EQ(f.listrecordlength, c.want);
+        EXPECT_EQ(dos::headless::KeysLeft(), 0u);
+        EXPECT_EQ(dos::headless::Snapshot(), before);
+    }
+}
+
+TEST_F(ListViewTest, RecordLengthDialogLayout) {
+    VoraFile& f = OpenList("data");
+    PushText("7");
+    PushKeys({kEnter});
+    f.SetRecordLength();
+    // 40 x 5, centred: frame from column 20, row 10; wait 0 shows it empty.
+    const std::string title = dos::headless::RowTextAtWait(0, 10);
+    EXPECT_EQ(title.substr(19, 40), "\xC9" + std::string(12, '\xCD') + "Record Length" +
+                                        std::string(13, '\xCD') + "\xBB");
+    EXPECT_EQ(dos::headless::RowTextAtWait(0, 12).substr(21, 24), "Enter max record length:");
+    EXPECT_EQ(dos::headless::AttrAtWait(0, 22, 12), 0x1E);
+    EXPECT_EQ(dos::headless::RowTextAtWait(0, 13).substr(21, 6), std::string(5, '\xF9') + " ");
+    EXPECT_EQ(dos::headless::RowTextAtWait(0, 14).substr(47, 12), "ESC to EXIT\xBC");
+    EXPECT_EQ(dos::headless::AttrAtWait(0, 48, 14), 0x70);
+    // The shadow: one column right of the frame.
+    EXPECT_EQ(dos::headless::AttrAtWait(0, 60, 11) & 0xF8, 0);
+}
+
+TEST_F(ListViewTest, RecordLengthOnlyInListView) {
+    VoraFile& f = OpenList("data");
+    f.ToggleView();
+    ASSERT_EQ(f.mode, HEXVIEW);
+    PushKeys({kEsc});
+    f.SetRecordLength();
+    EXPECT_EQ(f.listrecordlength, 80u);
+    bool shown = false;
+    for (std::size_t w = 0; w < dos::headless::WaitCount(); ++w)
+        for (int y = 1; y <= 25; ++y)
+            shown |= dos::headless::RowTextAtWait(w, y).find("Function only works in LIST VIEW.") !=
+                     std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
