@@ -1,0 +1,188 @@
+#include "MainLoop.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MenuLayout.h"
+#include "TestSupport.h"
+#include "platform/Dos.h"
+
+using dos::headless::KeyScriptExhausted;
+using dos::headless::PushKeys;
+using dos::headless::RowTextAtWait;
+using dos::headless::WaitCount;
+using testsupport::OpenInSlot;
+using testsupport::Row;
+using testsupport::TempFile;
+
+namespace {
+
+constexpr int kAltS = 531, kAltX = 545, kUp = 572, kRight = 577, kF7 = 565;
+
+// The program's screen after start-up, with the menu in place.
+class MainLoopTest : public testsupport::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
+        MainWindow->Show(1, 1);
+        CreateTitles();
+        SetupMenu();
+    }
+
+    void Open(std::uint16_t slot, const std::string& name, size_t size = 100) {
+        files_.push_back(std::make_unique<TempFile>(std::string(size, 'v'), name));
+        ASSERT_TRUE(OpenInSlot(vorafile[slot], files_.back()->path()));
+        total_files_open = static_cast<std::uint16_t>(total_files_open + 1);
+    }
+
+    // The keys, then a confirmed quit: the loop must come back.
+    void Run(std::vector<int> keys) {
+        keys.push_back('Q');
+        keys.push_back('Y');
+        PushKeys(keys);
+        MainLoop();
+        EXPECT_EQ(dos::headless::KeysLeft(), 0u);
+    }
+
+    // The keys, and the loop still waiting for more when they run out.
+    void RunOpen(const std::vector<int>& keys) {
+        PushKeys(keys);
+        EXPECT_THROW(MainLoop(), KeyScriptExhausted);
+    }
+
+    std::vector<std::unique_ptr<TempFile>> files_;
+};
+
+// True when some screen the program waited on had text on a row.
+bool Shown(const std::string& text) {
+    for (std::size_t w = 0; w < WaitCount(); ++w)
+        for (int y = 1; y <= 25; ++y)
+            if (RowTextAtWait(w, y).find(text) != std::string::npos)
+                return true;
+    return false;
+}
+
+TEST_F(MainLoopTest, QuitAsksAndOnlyYesEnds) {
+    RunOpen({'q', 'N'});
+    EXPECT_TRUE(Shown("Are you sure you want to QUIT (Y/N) ?"));
+
+    SetUp();
+    RunOpen({'Q', 27});
+    SetUp();
+    PushKeys({kAltX, 'y'});
+    EXPECT_NO_THROW(MainLoop());
+}
+
+TEST_F(MainLoopTest, CaseOfCharacterKeysDoesNotMatter) {
+    Open(0, "one.bin");
+    Run({'p'});
+    EXPECT_EQ(vorafile[0].programmers_box_cpu, 1);
+    Run({'P', 'p', 'P'});
+    EXPECT_EQ(vorafile[0].programmers_box_cpu, 0);
+    Run({'/'});
+    EXPECT_EQ(vorafile[0].display_programmers_box, TRUE_);
+}
+
+TEST_F(MainLoopTest, PlusAndMinusStopAtTheEnds) {
+    Open(0, "one.bin");
+    Open(1, "two.bin");
+    struct Case {
+        std::uint16_t from;
+        int key;
+        std::uint16_t want;
+    } cases[] = {{0, '+', 1}, {1, '+', 1}, {1, '-', 0}, {0, '-', 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << static_cast<char>(c.key));
+        current_file = c.from;
+        Run({c.key});
+        EXPECT_EQ(current_file, c.want);
+        EXPECT_FALSE(Shown("MESSAGE"));
+    }
+    // The status line follows the slot.
+    current_file = 0;
+    Run({'+'});
+    EXPECT_NE(Row(24).find("TWO.BIN"), std::string::npos);
+    // Slot 9 has no slot after it.
+    Open(9, "ten.bin");
+    current_file = 9;
+    Run({'+'});
+    EXPECT_EQ(current_file, 9);
+}
+
+TEST_F(MainLoopTest, FileCommandsNeedAFile) {
+    RunOpen({kUp, ' '});
+    EXPECT_TRUE(Shown("No file loaded in current window!"));
+    EXPECT_EQ(vorafile[0].GetCurrentOffset(), 0u);
+
+    // F7 works on an empty slot, without a message.
+    SetUp();
+    Run({kF7});
+    EXPECT_FALSE(Shown("No file loaded"));
+    EXPECT_EQ(vorafile[0].mode, LISTVIEW);
+    EXPECT_EQ(Row(2), std::string(80, ' '));
+}
+
+TEST_F(MainLoopTest, EscLeavesTheListViewOnly) {
+    Open(0, "one.bin");
+    Run({27});
+    EXPECT_EQ(vorafile[0].mode, HEXVIEW);
+    Run({kF7});
+    EXPECT_EQ(vorafile[0].mode, LISTVIEW);
+    Run({27});
+    EXPECT_EQ(vorafile[0].mode, HEXVIEW);
+    EXPECT_EQ(Row(2).substr(0, 12), "0000000000  ");
+}
+
+TEST_F(MainLoopTest, CalculatorIsNotThere) {
+    RunOpen({'~', ' '});
+    EXPECT_TRUE(Shown("Function not completed...sorry."));
+}
+
+TEST_F(MainLoopTest, KeyCodeDisplayShowsTheCodeBeforeTheMove) {
+    Open(0, "one.bin");
+    RunOpen({'|', kRight});
+    EXPECT_EQ(Row(1).substr(0, 14), "VAL: 577      ");
+    EXPECT_NE(Row(24).find("Offset:          1"), std::string::npos);
+    // The bar turns it off again.
+    SetUp();
+    RunOpen({'|', 'a', '|', 'b'});
+    EXPECT_EQ(Row(1).substr(0, 14), "VAL: 124      ");
+}
+
+TEST_F(MainLoopTest, NewSlotStaysInsideTheTenSlots) {
+    total_files_open = 10;
+    current_file = 3;
+    RunOpen({14, ' '});
+    EXPECT_TRUE(Shown("All 10 file windows are in use!"));
+    EXPECT_EQ(current_file, 3);
+
+    SetUp();
+    total_files_open = 2;
+    try {
+        Run({14, 27, 27});
+    } catch (const KeyScriptExhausted&) {
+        // the file chooser may want more keys; the slot is chosen before it
+    }
+    EXPECT_EQ(current_file, 2);
+}
+
+TEST_F(MainLoopTest, ShellThatCannotStartIsReportedAndTheScreenComesBack) {
+    Open(0, "one.bin");
+    dos::putenv("COMSPEC=/nonexistent/vora-shell");
+    RunOpen({kAltS, 'Y', 27});
+    EXPECT_TRUE(Shown("COMSPEC not found"));
+    EXPECT_STREQ(dos::getenv("PROMPT"), "[VORA SHELL]$p$g");
+    // The last wait (for the next key) sees the screen as before the shell.
+    const auto before = dos::headless::SnapshotAtWait(0);
+    EXPECT_EQ(dos::headless::SnapshotAtWait(WaitCount() - 1), before);
+
+    // Declined, nothing happens.
+    SetUp();
+    Open(0, "one.bin");
+    RunOpen({kAltS, 'N'});
+    EXPECT_FALSE(Shown("COMSPEC not found"));
+}
+
+} // namespace
