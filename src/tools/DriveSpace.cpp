@@ -4,14 +4,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// The wait between refreshes, in steps short enough that a key ends it at
-// once; the process sleeps in between.
-constexpr unsigned kStepMs = 100;
-constexpr int kStepsPerRefresh = 10;
-
-} // namespace
+#include "KVWINDOW/KVWINDOW.h"
 
 std::string DriveSpaceLine(char letter, const dos::dfree* space) {
     char text[128];
@@ -26,6 +19,13 @@ std::string DriveSpaceLine(char letter, const dos::dfree* space) {
     }
     return text;
 }
+
+namespace {
+
+// The wait between refreshes, in steps short enough that a key ends it at
+// once; the process sleeps in between.
+constexpr unsigned kStepMs = 100;
+constexpr int kStepsPerRefresh = 10;
 
 void DriveSpaceLoop(VirtWindow& DriveWin) {
     int ch = 'C';
@@ -54,6 +54,8 @@ void DriveSpaceLoop(VirtWindow& DriveWin) {
         ch = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
     }
 }
+
+} // namespace
 
 void SpaceFree() {
     VirtWindow DriveWin("DRIVE SPACE FREE", "ESC to Abort", 15, 5, 15, 5, 0, 3, 75, 12, 2, 1);
