@@ -1,11 +1,433 @@
+// The directory scan, the full-screen file chooser and the command that
+// opens what was chosen into the current slot.
 #include "FileChooser.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
 #include "RIDADE.h"
+#include "platform/Dos.h"
+#include "platform/Glyphs.h"
 
 std::vector<std::unique_ptr<file_rec>> files;
 
-std::uint16_t FindFiles(const char*) { return 1; }
-void mysort(unsigned int) {}
-void EnterString(const char*, char* buffer, int) { buffer[0] = 0; }
-int FileOpen() { return 0; }
-void VoraFile::AquireFileName() {}
+namespace {
+
+constexpr const char* kFixedEntry = "CHOOSE HERE TO ENTER FILENAME";
+constexpr char kParentPrefix = '\x18';
+constexpr char kDirPrefix = '\x19';
+constexpr char kCutMark = '\xAF';
+// Every entry but directories of the system and the volume label.
+constexpr int kSearchMask = dos::FA_HIDDEN | dos::FA_DIREC | dos::FA_ARCH;
+// The count is 16 bits wide.
+constexpr std::size_t kMostEntries = std::numeric_limits<std::uint16_t>::max();
+// Cells a file's name may take before the size column (a blank between).
+constexpr int kFileNameCells = 20;
+// Cells a directory's name may take: to the end of the row's bar.
+constexpr int kDirNameCells = 61;
+
+bool IsDirectory(const file_rec& rec) {
+    return (rec.attrib & dos::FA_DIREC) != 0;
+}
+
+// A name from the disk as screen cells, one for each character: UTF-8 made
+// into code page 437 where it has the character, '?' for the rest and for
+// control characters, which the window would otherwise act on.
+std::string ScreenText(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        char32_t ch = b;
+        std::size_t len = 1;
+        if (b >= 0x80) {
+            len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+            ch = len == 0 ? 0 : b & (0x3F >> (len - 1));
+            for (std::size_t k = 1; k < len; ++k) {
+                const auto c = i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0u;
+                if ((c & 0xC0) != 0x80) {
+                    len = 0;
+                    break;
+                }
+                ch = (ch << 6) | (c & 0x3F);
+            }
+            if (len == 0) {
+                len = 1;
+                ch = 0;
+            }
+        }
+        i += len;
+        const int code = ch < 0x80 ? static_cast<int>(ch) : dos::glyphs::FromUnicode(ch);
+        out += code >= 32 && code != 127 ? static_cast<char>(code) : '?';
+    }
+    return out;
+}
+
+// A typed name (code page 437 cells) as the file system spells it: UTF-8.
+std::string TypedName(const char* typed) {
+    std::string out;
+    for (const char* p = typed; *p; ++p) {
+        const auto code = static_cast<unsigned char>(*p);
+        const char32_t ch = code < 0x80 ? code : dos::glyphs::ToUnicode(code);
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            out += static_cast<char>(0xC0 | (ch >> 6));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (ch >> 12));
+            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Cut to cells, the last one marking the cut.
+std::string Fit(const std::string& text, int cells) {
+    if (static_cast<int>(text.size()) <= cells)
+        return text;
+    return text.substr(0, static_cast<std::size_t>(cells - 1)) + kCutMark;
+}
+
+// What a row shows of an entry: the fixed entry whole, others kept clear
+// of the size column (files) or the end of the bar (directories).
+std::string RowName(const file_rec& rec, bool fixed) {
+    if (fixed)
+        return rec.name;
+    if (IsDirectory(rec))
+        return rec.name[0] + Fit(ScreenText(rec.name.substr(1)), kDirNameCells - 1);
+    return Fit(ScreenText(rec.name), kFileNameCells);
+}
+
+} // namespace
+
+std::uint16_t FindFiles(const char* in_filespec) {
+    VirtWindow WaitWin("PLEASE WAIT", "", 15, 2, 15, 2, 0, 7, 30, 5, 2, 1);
+    WaitWin.XYWrite(2, 3, "Searching for files...");
+    WaitWin.Show(-1, -1);
+    dos::refresh();
+
+    files.clear();
+    auto fixed = std::make_unique<file_rec>();
+    fixed->name = kFixedEntry;
+    files.push_back(std::move(fixed));
+
+    dos::ffblk block;
+    for (int r = dos::findfirst(in_filespec, &block, kSearchMask); r == 0;
+         r = dos::findnext(&block)) {
+        if (std::strcmp(block.ff_name, ".") == 0)
+            continue;
+        if (files.size() >= kMostEntries) {
+            dos::findclose(&block);
+            break;
+        }
+        auto rec = std::make_unique<file_rec>();
+        rec->attrib = block.ff_attrib;
+        rec->time = block.ff_ftime;
+        rec->date = block.ff_fdate;
+        rec->size = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(block.ff_fsize, std::numeric_limits<std::uint32_t>::max()));
+        if (block.ff_attrib & dos::FA_DIREC)
+            rec->name = block.ff_name[0] == '.' ? kParentPrefix : kDirPrefix;
+        rec->name += block.ff_name;
+        files.push_back(std::move(rec));
+    }
+
+    WaitWin.Hide();
+    if (files.size() > 1)
+        mysort(static_cast<unsigned>(files.size() - 1));
+    return static_cast<std::uint16_t>(files.size());
+}
+
+// Byte order, unsigned: the prefix bytes put the parent first, then the
+// other directories, then the files. Stable, as a bubble sort is.
+void mysort(unsigned int total_files) {
+    if (files.size() < 2)
+        return;
+    const std::size_t last = std::min<std::size_t>(total_files, files.size() - 1);
+    std::stable_sort(
+        files.begin() + 1, files.begin() + 1 + static_cast<long>(last),
+        [](const std::unique_ptr<file_rec>& a, const std::unique_ptr<file_rec>& b) {
+            return std::lexicographical_compare(
+                a->name.begin(), a->name.end(), b->name.begin(), b->name.end(), [](char x, char y) {
+                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                });
+        });
+}
+
+void EnterString(const char* ptr, char* buffer, int maxlen) {
+    const int width = std::max(maxlen, static_cast<int>(std::strlen(ptr))) + 7;
+    VirtWindow PromptWin("", "ESC to Abort", 15, 3, 15, 3, 0, 7, width, 5, 2, 1);
+    PromptWin.XYWrite(2, 1, "%s", ptr);
+    PromptWin.XYWrite(2, 2, "==>");
+    PromptWin.Show(-1, -1);
+    cursor(1);
+    buffer[0] = '\0';
+    PromptWin.GetWindowLine(5, 2, buffer, maxlen, 0);
+    cursor(0);
+    PromptWin.Hide();
+}
+
+namespace {
+
+// How the last chooser ended: the slot keeps what it had, it got a new
+// name, or the name it got could not be stored.
+enum class Outcome { kept, named, refused };
+Outcome outcome = Outcome::kept;
+
+class Chooser {
+public:
+    explicit Chooser(VoraFile& file_)
+        : file(file_), filewinheight(orgwindow.screenheight - 5), rows(filewinheight - 2),
+          InstructWin("", "", 15, 1, 15, 1, 15, 1, 80, 5, 0, 0) {
+        InstructWin.XYWrite(2, 1, "To move cursor:     Arrow keys, pgup, pgdn, home, end.");
+        InstructWin.XYWrite(2, 2, "To quick select:    Type first letter of the filename.");
+        InstructWin.XYWrite(2, 3, "To type a filename: Select top prompt and hit enter.");
+        InstructWin.XYWrite(2, 4, "To change driive:   ALT-D then enter a drive letter.");
+        InstructWin.Show(1, orgwindow.screenheight - 4);
+        MakeFileWin();
+        Scan();
+    }
+
+    ~Chooser() {
+        FileWin->Hide();
+        files.clear();
+        InstructWin.Hide();
+    }
+
+    Chooser(const Chooser&) = delete;
+    Chooser& operator=(const Chooser&) = delete;
+
+    void Run() {
+        for (;;) {
+            Draw();
+            const int key = Vora_getch();
+            if (key < 500 && ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) {
+                QuickSelect(key);
+                continue;
+            }
+            switch (key) {
+            case 580: // Down
+                if (selected_line < Count() - 1 && ++selected_line == start_line + rows)
+                    ++start_line;
+                break;
+            case 572: // Up
+                if (selected_line > 0) {
+                    if (selected_line == start_line)
+                        --start_line;
+                    --selected_line;
+                }
+                break;
+            case 571: // Home
+                start_line = selected_line = 0;
+                break;
+            case 579: // End
+                start_line = std::max(Count() - rows, 0);
+                selected_line = Count() - 1;
+                break;
+            case 581: // PgDn
+                if (start_line + rows < Count()) {
+                    start_line += rows;
+                    selected_line = start_line;
+                }
+                break;
+            case 573: // PgUp
+                start_line = std::max(start_line - rows, 0);
+                selected_line = start_line;
+                break;
+            case 532: // Alt-D
+                ChangeDrive();
+                break;
+            case 13:
+                if (Take())
+                    return;
+                break;
+            case 27:
+                outcome = Outcome::kept;
+                return;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    int Count() const { return static_cast<int>(files.size()); }
+
+    void MakeFileWin() {
+        const std::string title = "DIR: " + ScreenText(dos::CurrentDirectory());
+        if (FileWin)
+            FileWin.reset();
+        FileWin = std::make_unique<VirtWindow>(title.c_str(), "ESC to Abort", 15, 0, 15, 0, 0, 3,
+                                               80, filewinheight, 2, 0);
+        FileWin->Show(-1, 1);
+    }
+
+    void Scan() {
+        files.clear();
+        FileWin->Cls(0);
+        FindFiles("*.*");
+        selected_line = start_line = 0;
+    }
+
+    void Draw() {
+        for (int r = 1; r <= rows; ++r) {
+            const int i = start_line + r - 1;
+            if (i >= Count()) {
+                FileWin->SetTextColor(7);
+                FileWin->SetTextBackground(0);
+                FileWin->XYWrite(1, r, "%63s", "");
+                continue;
+            }
+            const file_rec& rec = *files[static_cast<std::size_t>(i)];
+            const bool dir = IsDirectory(rec);
+            int fore = 7, back = 0;
+            if (i == selected_line) {
+                fore = 15;
+                back = 3;
+            } else if (i == 0) {
+                fore = 15;
+                back = 2;
+            }
+            if (dir)
+                fore = 14;
+            FileWin->SetTextColor(fore);
+            FileWin->SetTextBackground(back);
+            FileWin->XYWrite(1, r, "%63s", "");
+            FileWin->XYWrite(3, r, "%-15s", RowName(rec, i == 0).c_str());
+            if (!dir && i != 0)
+                FileWin->XYWrite(24, r, "%-10lu", static_cast<unsigned long>(rec.size));
+        }
+        FileWin->Update();
+    }
+
+    void QuickSelect(int key) {
+        const char letter = static_cast<char>(key >= 'a' ? key - 'a' + 'A' : key);
+        // Names on this system are mostly lower case: either case matches.
+        auto matches = [letter](int i) {
+            const std::string& name = files[static_cast<std::size_t>(i)]->name;
+            const char first = name.empty() ? '\0' : name[0];
+            return first == letter || first == letter - 'A' + 'a';
+        };
+        int found = -1;
+        for (int i = selected_line + 1; i < Count() && found < 0; ++i)
+            if (matches(i))
+                found = i;
+        for (int i = 0; i < Count() && found < 0; ++i)
+            if (matches(i))
+                found = i;
+        if (found < 0)
+            return;
+        selected_line = found;
+        if (found < start_line || found >= start_line + rows)
+            start_line = found;
+    }
+
+    void ChangeDrive() {
+        char letter[3];
+        EnterString("Enter Drive Letter: ", letter, 2);
+        char up = letter[0];
+        if (up >= 'a' && up <= 'z')
+            up = static_cast<char>(up - 'a' + 'A');
+        // A letter without a drive leaves the drive as it was.
+        if (up >= 'A' && up <= 'Z' && !dos::DriveRoot(up - 'A').empty())
+            dos::setdisk(up - 'A');
+        MakeFileWin();
+        Scan();
+    }
+
+    // Enter on the selected entry; true when the chooser ends.
+    bool Take() {
+        const file_rec& rec = *files[static_cast<std::size_t>(selected_line)];
+        if (selected_line == 0)
+            return TypeName();
+        if (IsDirectory(rec)) {
+            Enter(rec.name.substr(1));
+            return false;
+        }
+        Name(rec.name.c_str());
+        if (outcome == Outcome::named)
+            file.filesize = rec.size;
+        return true;
+    }
+
+    bool TypeName() {
+        char typed[61];
+        EnterString("Enter Filename to load:", typed, 60);
+        // Esc, or nothing typed: the slot keeps its name.
+        if (typed[0] == '\0')
+            outcome = Outcome::kept;
+        else
+            Name(TypedName(typed).c_str());
+        return true;
+    }
+
+    // Stores name in the slot; a name too long to hold leaves the old one.
+    void Name(const char* name) {
+        const auto before = file.filename;
+        if (file.SetFileName(name)) {
+            outcome = Outcome::named;
+        } else {
+            file.filename = before;
+            outcome = Outcome::refused;
+        }
+    }
+
+    void Enter(const std::string& dir) {
+        const std::string before = dos::CurrentDirectory();
+        if (dos::chdir(dir.c_str()) != 0 || !dos::CanListDirectory(".")) {
+            dos::chdir(before.c_str());
+            ErrorBox("Could not enter directory!");
+        }
+        MakeFileWin();
+        Scan();
+    }
+
+    VoraFile& file;
+    int filewinheight;
+    int rows;
+    VirtWindow InstructWin;
+    std::unique_ptr<VirtWindow> FileWin;
+    int selected_line = 0;
+    int start_line = 0;
+};
+
+// The next slot a "new file" command fills: the first one without a file.
+void CountOpenSlots() {
+    std::uint16_t n = 0;
+    while (n < NUMSLOTS && vorafile[n].FileOk())
+        ++n;
+    total_files_open = n;
+}
+
+} // namespace
+
+void VoraFile::AquireFileName() {
+    outcome = Outcome::kept;
+    Chooser chooser(*this);
+    chooser.Run();
+}
+
+int FileOpen() {
+    if (current_file >= NUMSLOTS)
+        return 0;
+    VoraFile& slot = vorafile[current_file];
+    slot.AquireFileName();
+    if (outcome == Outcome::kept)
+        return 0;
+    if (outcome == Outcome::refused) {
+        ErrorBox("Could not open file specified!");
+        return 0;
+    }
+    if (!slot.FileOk())
+        return 0;
+    const int opened = slot.Open();
+    if (!opened)
+        ErrorBox("Could not open file specified!");
+    CountOpenSlots();
+    return opened;
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "FileChooser.h"
 #include "MainLoop.h"
@@ -151,27 +152,65 @@ void CreateTitles() {
     displaying_main_screen = 1;
 }
 
+namespace {
+
+// The command line opens at most this many files, as a pattern does.
+constexpr std::uint16_t kMostStartFiles = 5;
+
+int CouldNotFind(const char* name) {
+    std::fprintf(stderr, "Could not find file: %s\nCheck filename and re-run.\n", name);
+    return 0;
+}
+
+// Opens name into the next slot of the start-up; 0 (reported) on failure.
+int OpenStartFile(const char* name) {
+    VoraFile& slot = vorafile[total_files_open];
+    if (!slot.SetFileName(name) || !slot.Open())
+        return CouldNotFind(name);
+    current_file = 0;
+    ++total_files_open;
+    return 1;
+}
+
+// Further arguments that name files, as the shell expands a pattern: they
+// are opened like a pattern's matches, up to the same number in all.
+int OpenFurtherFiles(const std::vector<const char*>& names) {
+    for (const char* name : names) {
+        if (total_files_open >= kMostStartFiles)
+            break;
+        if (!OpenStartFile(name))
+            return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
 int FindAllFiles(const char* ptr) {
-    auto could_not_find = [](const char* name) {
-        std::fprintf(stderr, "Could not find file: %s\nCheck filename and re-run.\n", name);
-        return 0;
-    };
     if (std::strpbrk(ptr, "*?")) {
-        const std::uint16_t count = FindFiles(ptr);
-        const unsigned last = count < 6 ? count : 6;
-        for (unsigned i = 1; i < last; ++i) {
-            VoraFile& slot = vorafile[total_files_open];
-            const char* name = files[i]->name.c_str();
-            if (!slot.SetFileName(name) || !slot.Open())
-                return could_not_find(name);
-            current_file = 0;
-            ++total_files_open;
+        // Matches are opened in the pattern's own directory; directories
+        // and other entries that are not files are passed over.
+        const std::string pattern = ptr;
+        const std::size_t slash = pattern.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+        FindFiles(ptr);
+        std::uint16_t opened = 0;
+        for (std::size_t i = 1; i < files.size() && opened < kMostStartFiles; ++i) {
+            const file_rec& rec = *files[i];
+            const std::string name = dir + rec.name;
+            if ((rec.attrib & dos::FA_DIREC) || !dos::IsRegularFile(name.c_str()))
+                continue;
+            if (!OpenStartFile(name.c_str())) {
+                files.clear();
+                return 0;
+            }
+            ++opened;
         }
         files.clear();
         return 1;
     }
     if (!vorafile[0].SetFileName(ptr) || !vorafile[0].Open())
-        return could_not_find(ptr);
+        return CouldNotFind(ptr);
     current_file = 0;
     total_files_open = 1;
     return 1;
@@ -182,7 +221,7 @@ int VoraMain(int argc, char* argv[]) {
 
     bool wants_syntax = false;
     for (int i = 2; i < argc; ++i)
-        wants_syntax = wants_syntax || IsHelpOption(argv[i]);
+        wants_syntax = wants_syntax || (!dos::IsRegularFile(argv[i]) && IsHelpOption(argv[i]));
     std::string why;
     if (!wants_syntax && !dos::ConsoleFits(&why)) {
         std::fprintf(stderr, "%s\n", why.c_str());
@@ -204,7 +243,12 @@ int VoraMain(int argc, char* argv[]) {
     if (argc < 2) {
         ShowFileMenu = 1;
     } else {
+        std::vector<const char*> further;
         for (int i = 2; i < argc; ++i) {
+            if (dos::IsRegularFile(argv[i])) {
+                further.push_back(argv[i]);
+                continue;
+            }
             if (IsHelpOption(argv[i])) {
                 PrintSyntax();
                 EndStartUp();
@@ -214,7 +258,7 @@ int VoraMain(int argc, char* argv[]) {
             else if (OptionIs(argv[i], "/E", "-E"))
                 vorafile[0].ToggleUsingEBCDIC();
         }
-        if (FindAllFiles(argv[1]) == 0)
+        if (FindAllFiles(argv[1]) == 0 || OpenFurtherFiles(further) == 0)
             EndStartUp();
     }
 

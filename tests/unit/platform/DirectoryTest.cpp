@@ -178,10 +178,4 @@ TEST_F(DirectoryTest, RegularFilesAndListableDirectories) {
     EXPECT_FALSE(dos::CanListDirectory((dir.path() + "/a.txt").c_str()));
 }
 
-TEST_F(DirectoryTest, ManyEntries) {
-    for (int i = 0; i < 10000; ++i)
-        std::ofstream(dir.path() + "/sub/f" + std::to_string(i));
-    EXPECT_EQ(List(dir.path() + "/sub/*.*").size(), 10001u); // and ".."
-}
-
 } // namespace

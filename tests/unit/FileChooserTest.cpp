@@ -1,0 +1,478 @@
+#include "FileChooser.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Dos.h"
+
+using dos::headless::AttrAtWait;
+using dos::headless::KeysLeft;
+using dos::headless::PushKeys;
+using dos::headless::PushText;
+using dos::headless::RowTextAtWait;
+using dos::headless::WaitCount;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+constexpr int kHome = 571;
+constexpr int kUp = 572;
+constexpr int kPgUp = 573;
+constexpr int kEnd = 579;
+constexpr int kDown = 580;
+constexpr int kPgDn = 581;
+constexpr int kAltD = 532;
+
+// The list window covers rows 1-20 of the 80 x 25 screen with a double
+// frame: list row r is screen row r + 1, inner column c screen column c + 1.
+constexpr int kRows = 18;
+constexpr int kNameColumn = 4;
+constexpr int kSizeColumn = 25;
+constexpr std::uint8_t kSelected = 0x3F; // white on cyan
+constexpr std::uint8_t kFixed = 0x2F;    // white on green
+constexpr std::uint8_t kPlain = 0x07;    // light grey on black
+
+std::string NameAt(std::size_t wait, int row, std::size_t len = 15) {
+    return RowTextAtWait(wait, row + 1).substr(kNameColumn - 1, len);
+}
+
+std::string SizeAt(std::size_t wait, int row) {
+    return RowTextAtWait(wait, row + 1).substr(kSizeColumn - 1, 10);
+}
+
+std::string Padded(const std::string& s, std::size_t len = 15) {
+    return s + std::string(len > s.size() ? len - s.size() : 0, ' ');
+}
+
+// The list row whose bar is highlighted at a wait, 0 when none.
+int SelectedRow(std::size_t wait) {
+    for (int r = 1; r <= kRows; ++r)
+        if (AttrAtWait(wait, 2, r + 1) == kSelected)
+            return r;
+    return 0;
+}
+
+class FileChooserTest : public testsupport::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        here = fs::canonical(dir.path()).string();
+        ASSERT_EQ(dos::chdir(here.c_str()), 0);
+    }
+    void TearDown() override { fs::current_path(keep); }
+
+    void MakeDir(const std::string& name) const { fs::create_directories(here + "/" + name); }
+    void MakeFile(const std::string& name, std::size_t size = 1) const {
+        std::ofstream(here + "/" + name, std::ios::binary) << std::string(size, 'x');
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& rec : files)
+            names.push_back(rec->name);
+        return names;
+    }
+
+    fs::path keep = fs::current_path();
+    testsupport::TempDir dir;
+    std::string here;
+};
+
+TEST_F(FileChooserTest, ScanListsFixedEntryParentDirectoriesThenFiles) {
+    MakeFile("B.TXT", 2000);
+    MakeFile("A.TXT", 15);
+    MakeDir("ZED");
+    MakeDir("DATA");
+    MakeFile(".hidden");
+    ASSERT_EQ(FindFiles("*.*"), 7);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"CHOOSE HERE TO ENTER FILENAME", "\x18..",
+                                                 "\x19"
+                                                 "DATA",
+                                                 "\x19ZED", ".hidden", "A.TXT", "B.TXT"}));
+    EXPECT_EQ(files[0]->attrib, 0);
+    EXPECT_EQ(files[2]->attrib, dos::FA_DIREC);
+    EXPECT_EQ(files[6]->size, 2000u);
+    files.clear();
+
+    fs::remove(here + "/.hidden");
+    PushKeys({kEsc});
+    FileOpen();
+    EXPECT_NE(RowTextAtWait(0, 1).find("DIR: " + here), std::string::npos);
+    const char* shown[] = {"CHOOSE HERE TO ENTER FILENAME",
+                           "\x18..",
+                           "\x19"
+                           "DATA",
+                           "\x19ZED",
+                           "A.TXT",
+                           "B.TXT"};
+    const char* sizes[] = {"", "", "", "", "15", "2000"};
+    for (int r = 1; r <= 6; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(NameAt(0, r, std::strlen(shown[r - 1])), shown[r - 1]);
+        EXPECT_EQ(SizeAt(0, r), r == 1 ? std::string("FILENAME  ") : Padded(sizes[r - 1], 10));
+    }
+    EXPECT_EQ(NameAt(0, 7), Padded(""));
+    EXPECT_EQ(AttrAtWait(0, 2, 2), kSelected);
+    EXPECT_EQ(AttrAtWait(0, kNameColumn, 3), 0x0E); // directories in yellow
+    EXPECT_EQ(AttrAtWait(0, kNameColumn, 6), kPlain);
+    EXPECT_EQ(AttrAtWait(0, 64, 2), kSelected); // the bar is 63 cells wide
+    EXPECT_EQ(AttrAtWait(0, 65, 2), 0x0F);
+    EXPECT_NE(RowTextAtWait(0, 21).find("To move cursor:     Arrow keys, pgup, pgdn, home, end."),
+              std::string::npos);
+    EXPECT_NE(RowTextAtWait(0, 24).find("To change driive:   ALT-D then enter a drive letter."),
+              std::string::npos);
+    EXPECT_TRUE(files.empty());
+}
+
+TEST_F(FileChooserTest, RootHasNoParentEntry) {
+    ASSERT_EQ(dos::chdir("/"), 0);
+    FindFiles("*.*");
+    for (const auto& name : Names())
+        EXPECT_NE(name, "\x18..");
+    files.clear();
+}
+
+TEST_F(FileChooserTest, QuickSelectCyclesThroughNamesWithTheLetter) {
+    MakeFile("A1.TXT");
+    MakeFile("A2.TXT");
+    MakeFile("B.TXT");
+    MakeDir("ADIR");
+    // Rows: fixed, parent, ADIR, A1.TXT, A2.TXT, B.TXT.
+    PushKeys({'A', 'A', 'a', 'b', 'c', '7', kEsc});
+    FileOpen();
+    EXPECT_EQ(SelectedRow(1), 4);
+    EXPECT_EQ(SelectedRow(2), 5);
+    EXPECT_EQ(SelectedRow(3), 4);
+    EXPECT_EQ(SelectedRow(4), 6);
+    EXPECT_EQ(SelectedRow(5), 1); // C: the fixed entry
+    EXPECT_EQ(SelectedRow(6), 1); // not a letter
+    EXPECT_EQ(AttrAtWait(5, 2, 2), kSelected);
+    EXPECT_EQ(AttrAtWait(4, 2, 2), kFixed);
+}
+
+TEST_F(FileChooserTest, QuickSelectBringsAMatchOffThePageToTheTop) {
+    for (int i = 0; i < 30; ++i)
+        MakeFile("F" + std::to_string(100 + i));
+    MakeFile("Z.TXT");
+    PushKeys({'z', 'c', kEsc});
+    FileOpen();
+    // Entry 32 of 33 becomes the top row.
+    EXPECT_EQ(NameAt(1, 1), Padded("Z.TXT"));
+    EXPECT_EQ(SelectedRow(1), 1);
+    EXPECT_EQ(NameAt(2, 1, 6), "CHOOSE");
+}
+
+TEST_F(FileChooserTest, MovingThroughAShortList) {
+    MakeFile("A.TXT");
+    MakeFile("B.TXT");
+    PushKeys({kEnd, kDown, kUp, kHome, kUp, kPgDn, kPgUp, kEsc});
+    FileOpen();
+    EXPECT_EQ(SelectedRow(1), 4); // End: the last entry, the list unmoved
+    EXPECT_EQ(NameAt(1, 1, 6), "CHOOSE");
+    EXPECT_EQ(SelectedRow(2), 4); // Down at the end
+    EXPECT_EQ(SelectedRow(3), 3);
+    EXPECT_EQ(SelectedRow(4), 1);
+    EXPECT_EQ(SelectedRow(5), 1); // Up at the top
+    EXPECT_EQ(SelectedRow(6), 1); // PgDn: no second page
+    EXPECT_EQ(SelectedRow(7), 1);
+}
+
+TEST_F(FileChooserTest, PagingThroughALongList) {
+    for (int i = 0; i < 30; ++i)
+        MakeFile("F" + std::to_string(100 + i)); // entries 2-31 of 32
+    PushKeys({kPgDn, kPgDn, kUp, kPgUp, kEnd});
+    for (int i = 0; i < kRows; ++i)
+        PushKeys({kDown});
+    PushKeys({kDown, kEsc});
+    FileOpen();
+    // PgDn: entry 18 at the top and selected.
+    EXPECT_EQ(NameAt(1, 1), Padded("F116"));
+    EXPECT_EQ(SelectedRow(1), 1);
+    // PgDn on the last page does nothing.
+    EXPECT_EQ(NameAt(2, 1), Padded("F116"));
+    EXPECT_EQ(SelectedRow(2), 1);
+    // Up from the top row moves the list.
+    EXPECT_EQ(NameAt(3, 1), Padded("F115"));
+    EXPECT_EQ(SelectedRow(3), 1);
+    // PgUp stops at the start.
+    EXPECT_EQ(NameAt(4, 1, 6), "CHOOSE");
+    EXPECT_EQ(SelectedRow(4), 1);
+    // End: the last page ends with the last entry.
+    EXPECT_EQ(NameAt(5, 1), Padded("F112"));
+    EXPECT_EQ(NameAt(5, kRows), Padded("F129"));
+    EXPECT_EQ(SelectedRow(5), kRows);
+    EXPECT_EQ(NameAt(5 + kRows, kRows), Padded("F129"));
+    EXPECT_EQ(SelectedRow(5 + kRows), kRows);
+}
+
+TEST_F(FileChooserTest, DownPastTheBottomRowScrollsByOne) {
+    for (int i = 0; i < 30; ++i)
+        MakeFile("F" + std::to_string(100 + i));
+    for (int i = 0; i < kRows; ++i)
+        PushKeys({kDown});
+    PushKeys({kEsc});
+    FileOpen();
+    EXPECT_EQ(SelectedRow(kRows - 1), kRows);
+    EXPECT_EQ(NameAt(kRows - 1, 1, 6), "CHOOSE");
+    EXPECT_EQ(SelectedRow(kRows), kRows);
+    EXPECT_EQ(NameAt(kRows, 1), Padded("\x18.."));
+    EXPECT_EQ(NameAt(kRows, kRows), Padded("F116"));
+}
+
+TEST_F(FileChooserTest, EnterOnDirectoriesWalksTheTree) {
+    MakeDir("sub/deeper");
+    MakeFile("sub/inside.bin");
+    // Rows: fixed, parent, sub.
+    PushKeys({kDown, kDown, kEnter, kDown, kDown, kEnter, kDown, kEnter, kEsc});
+    EXPECT_EQ(FileOpen(), 0);
+    EXPECT_EQ(fs::current_path().string(), here + "/sub");
+    EXPECT_NE(RowTextAtWait(3, 1).find("DIR: " + here + "/sub"), std::string::npos);
+    EXPECT_EQ(SelectedRow(3), 1);
+    EXPECT_EQ(NameAt(3, 3), Padded("\x19"
+                                   "deeper"));
+    EXPECT_EQ(NameAt(3, 4), Padded("inside.bin"));
+    // Into deeper, then back up by the parent entry.
+    EXPECT_NE(RowTextAtWait(6, 1).find("DIR: " + here + "/sub/deeper"), std::string::npos);
+    EXPECT_NE(RowTextAtWait(8, 1).find("DIR: " + here + "/sub\xCD"), std::string::npos);
+    EXPECT_EQ(SelectedRow(8), 1);
+    EXPECT_FALSE(vorafile[0].FileOk());
+}
+
+TEST_F(FileChooserTest, EnterOnAFileOpensItIntoTheSlot) {
+    MakeFile("A.TXT", 40);
+    MakeFile("B.TXT", 1234);
+    PushKeys({kDown, kDown, kDown, kEnter});
+    EXPECT_NE(FileOpen(), 0);
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_STREQ(vorafile[0].GetFileName(), (here + "/B.TXT").c_str());
+    EXPECT_EQ(vorafile[0].GetFileSize(), 1234u);
+    EXPECT_EQ(total_files_open, 1);
+}
+
+TEST_F(FileChooserTest, TypedNameIsOpenedFromTheCurrentDirectory) {
+    MakeFile("typed name.bin", 77);
+    PushKeys({kEnter});
+    PushText("typed name.bin");
+    PushKeys({kEnter});
+    EXPECT_NE(FileOpen(), 0);
+    EXPECT_NE(RowTextAtWait(1, 11).find("Enter Filename to load:"), std::string::npos);
+    EXPECT_NE(RowTextAtWait(1, 12).find("==>"), std::string::npos);
+    EXPECT_STREQ(vorafile[0].GetFileName(), (here + "/typed name.bin").c_str());
+    EXPECT_EQ(vorafile[0].GetFileSize(), 77u);
+}
+
+TEST_F(FileChooserTest, TypedNonAsciiNameReachesTheFileSystemAsUtf8) {
+    MakeFile("caf\xC3\xA9.bin", 3);
+    PushKeys({kEnter});
+    PushText("caf\x82.bin"); // what the keyboard delivers for the accented letter
+    PushKeys({kEnter});
+    EXPECT_NE(FileOpen(), 0);
+    EXPECT_STREQ(vorafile[0].GetFileName(), (here + "/caf\xC3\xA9.bin").c_str());
+}
+
+TEST_F(FileChooserTest, FileThatCannotBeOpenedIsReported) {
+    PushKeys({kEnter});
+    PushText("nosuch.bin");
+    PushKeys({kEnter, kEsc, kEsc});
+    EXPECT_EQ(FileOpen(), 0);
+    EXPECT_EQ(KeysLeft(), 0u);
+    const std::size_t last = WaitCount() - 1;
+    bool shown = false;
+    for (int y = 1; y <= 25; ++y)
+        shown = shown ||
+                RowTextAtWait(last, y).find("Could not open file specified!") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(vorafile[0].FileOk());
+    EXPECT_EQ(total_files_open, 0);
+}
+
+TEST_F(FileChooserTest, EscapeLeavesTheSlotAsItWas) {
+    const std::string path = dir.Write("kept.bin", std::string(5000, 'k'));
+    ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], path));
+    total_files_open = 1;
+    vorafile[0].GotoOffset(4000);
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+    } cases[] = {
+        {"Esc in the list", {kEsc}},
+        {"Esc at the prompt", {kEnter, kEsc}},
+        {"nothing typed", {kEnter, kEnter}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PushKeys(c.keys);
+        EXPECT_EQ(FileOpen(), 0);
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_STREQ(vorafile[0].GetFileName(), path.c_str());
+        EXPECT_EQ(vorafile[0].GetCurrentOffset(), 4000u);
+        EXPECT_EQ(total_files_open, 1);
+    }
+}
+
+TEST_F(FileChooserTest, OpensCountOnlyNewlyFilledSlots) {
+    MakeFile("A.TXT");
+    const std::vector<int> pick_a = {kDown, kDown, kEnter};
+    PushKeys(pick_a);
+    FileOpen();
+    EXPECT_EQ(total_files_open, 1);
+    PushKeys(pick_a); // the same slot again
+    FileOpen();
+    EXPECT_EQ(total_files_open, 1);
+    current_file = total_files_open; // a new file
+    PushKeys(pick_a);
+    FileOpen();
+    current_file = total_files_open;
+    PushKeys(pick_a);
+    FileOpen();
+    EXPECT_EQ(total_files_open, 3);
+
+    // A failed open empties its slot: the next new file fills that one.
+    current_file = 1;
+    PushKeys({kEnter});
+    PushText("missing");
+    PushKeys({kEnter, kEsc, kEsc});
+    EXPECT_EQ(FileOpen(), 0);
+    EXPECT_FALSE(vorafile[1].FileOk());
+    EXPECT_EQ(total_files_open, 1);
+
+    // Ten slots full: the count stays at ten.
+    for (std::uint16_t s = 0; s < NUMSLOTS; ++s)
+        ASSERT_TRUE(testsupport::OpenInSlot(vorafile[s], here + "/A.TXT"));
+    current_file = 9;
+    PushKeys(pick_a);
+    FileOpen();
+    EXPECT_EQ(total_files_open, 10);
+    current_file = 10;
+    EXPECT_EQ(FileOpen(), 0);
+}
+
+TEST_F(FileChooserTest, AltDChangesToAnotherDrive) {
+    MakeDir("mnt/disk");
+    MakeFile("mnt/disk/on-d.bin");
+    const std::string mount = here + "/mnt/disk";
+    dos::SetMountTableForTests("/dev/sda1 " + mount + " ext4 rw 0 0\n",
+                               [](const std::string&, const std::string&) { return true; });
+    PushKeys({kAltD});
+    PushText("d");
+    PushKeys({kEnter, kAltD});
+    PushText("q");
+    PushKeys({kEnter, kAltD, kEnter, kEsc});
+    FileOpen();
+    const std::string now = fs::current_path().string();
+    dos::SetMountTableForTests("", nullptr);
+    EXPECT_EQ(now, mount);
+    EXPECT_NE(RowTextAtWait(1, 11).find("Enter Drive Letter: "), std::string::npos);
+    EXPECT_NE(RowTextAtWait(3, 1).find("DIR: " + mount), std::string::npos);
+    EXPECT_EQ(NameAt(3, 3), Padded("on-d.bin"));
+    // No drive Q, and an empty letter: the same drive, listed again.
+    EXPECT_NE(RowTextAtWait(6, 1).find("DIR: " + mount), std::string::npos);
+    EXPECT_NE(RowTextAtWait(8, 1).find("DIR: " + mount), std::string::npos);
+}
+
+TEST_F(FileChooserTest, OddNamesKeepTheirRowsReadable) {
+    MakeFile("a name with blanks", 9);
+    MakeFile(std::string(200, 'L'), 8);
+    MakeFile("caf\xC3\xA9", 7);
+    MakeFile("ctl\x08"
+             "char",
+             6);
+    MakeDir("d" + std::string(100, 'D'));
+    fs::create_symlink(here + "/gone", here + "/broken");
+    PushKeys({kEsc});
+    FileOpen();
+    // Rows: fixed, parent, the long directory, then the files by bytes.
+    const std::string dirrow = NameAt(0, 3, 62);
+    EXPECT_EQ(dirrow, "\x19"
+                      "d" +
+                          std::string(58, 'D') + "\xAF" + " ");
+    EXPECT_EQ(NameAt(0, 4, 21), Padded(std::string(19, 'L') + "\xAF", 21));
+    EXPECT_EQ(SizeAt(0, 4), Padded("8", 10));
+    EXPECT_EQ(NameAt(0, 5, 21), Padded("a name with blanks", 21));
+    EXPECT_EQ(NameAt(0, 6), Padded("broken"));
+    EXPECT_EQ(SizeAt(0, 6), Padded("0", 10));
+    EXPECT_EQ(NameAt(0, 7), Padded("caf\x82"));
+    EXPECT_EQ(NameAt(0, 8), Padded("ctl?char"));
+}
+
+TEST_F(FileChooserTest, UnlistableDirectoryIsRefused) {
+    MakeDir("locked");
+    fs::permissions(here + "/locked", fs::perms::owner_exec);
+    const bool refused = !dos::CanListDirectory((here + "/locked").c_str());
+    fs::permissions(here + "/locked", fs::perms::owner_all);
+    if (!refused)
+        GTEST_SKIP() << "file modes do not bind this user";
+    fs::permissions(here + "/locked", fs::perms::owner_exec);
+    PushKeys({kDown, kDown, kEnter, kEsc, kEsc});
+    FileOpen();
+    fs::permissions(here + "/locked", fs::perms::owner_all);
+    EXPECT_EQ(fs::current_path().string(), here);
+}
+
+TEST_F(FileChooserTest, ManyEntries) {
+    for (int i = 0; i < 10000; ++i)
+        std::ofstream(here + "/f" + std::to_string(10000 + i));
+    PushKeys({kEnd, kEsc});
+    FileOpen();
+    EXPECT_EQ(NameAt(1, kRows), Padded("f19999"));
+}
+
+// ---- the start-up's wildcard ----
+
+class StartFilesTest : public FileChooserTest {};
+
+TEST_F(StartFilesTest, PatternOpensTheFirstFiveFilesInOrder) {
+    for (const char* n : {"H.BIN", "C.BIN", "A.BIN", "G.BIN", "E.BIN", "B.BIN", "F.BIN", "D.BIN"})
+        MakeFile(n);
+    MakeDir("AAA.BIN");
+    MakeFile("other.txt");
+    ASSERT_EQ(FindAllFiles("*.BIN"), 1);
+    const char* expected[] = {"A.BIN", "B.BIN", "C.BIN", "D.BIN", "E.BIN"};
+    for (int s = 0; s < 5; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_STREQ(vorafile[s].GetFileName(), (here + "/" + expected[s]).c_str());
+    }
+    EXPECT_FALSE(vorafile[5].FileOk());
+    EXPECT_EQ(current_file, 0);
+    EXPECT_EQ(total_files_open, 5);
+    EXPECT_TRUE(files.empty());
+}
+
+TEST_F(StartFilesTest, PatternNamesAreOpenedInItsOwnDirectory) {
+    MakeDir("elsewhere/sub");
+    MakeFile("elsewhere/one.dat", 11);
+    MakeFile("elsewhere/two.dat", 22);
+    MakeDir("cwd");
+    ASSERT_EQ(dos::chdir((here + "/cwd").c_str()), 0);
+    ASSERT_EQ(FindAllFiles("../elsewhere/*.*"), 1);
+    EXPECT_EQ(total_files_open, 2);
+    EXPECT_EQ(vorafile[0].GetFileSize(), 11u);
+    EXPECT_EQ(vorafile[1].GetFileSize(), 22u);
+    ASSERT_EQ(FindAllFiles((here + "/elsewhere/t?o.dat").c_str()), 1);
+    EXPECT_STREQ(vorafile[2].GetFileName(), (here + "/elsewhere/two.dat").c_str());
+}
+
+TEST_F(StartFilesTest, PatternMatchingNothingOpensNothing) {
+    EXPECT_EQ(FindAllFiles("*.none"), 1);
+    EXPECT_EQ(total_files_open, 0);
+    EXPECT_FALSE(vorafile[0].FileOk());
+}
+
+TEST_F(StartFilesTest, PatternPassesOverWhatIsNoFile) {
+    MakeFile("ok.bin");
+    fs::create_symlink(here + "/gone", here + "/bad.bin");
+    fs::create_symlink(here + "/ok.bin", here + "/link.bin");
+    // The broken link is no regular file and is passed over.
+    ASSERT_EQ(FindAllFiles("*.bin"), 1);
+    EXPECT_EQ(total_files_open, 2);
+    PushKeys({kEsc}); // the open reports first
+    EXPECT_EQ(FindAllFiles("nothere.bin"), 0);
+}
+
+} // namespace
