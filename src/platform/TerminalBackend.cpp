@@ -226,17 +226,25 @@ bool TerminalSize(int fd, int& cols, int& rows) {
     return true;
 }
 
-bool SameTerminal(int a, int b) {
-    struct stat sa {
-    }, sb{};
-    return ::isatty(a) && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+// Whether fd writes to the program's terminal; /dev/tty has a device
+// number of its own, so for it the test is whether fd is the controlling
+// terminal.
+bool OnTerminal(int fd) {
+    const Terminal& t = T();
+    if (!::isatty(fd))
+        return false;
+    if (t.own_fd)
+        return ::tcgetsid(fd) != -1;
+    struct stat a {
+    }, b{};
+    return ::fstat(fd, &a) == 0 && ::fstat(t.fd, &b) == 0 && a.st_rdev == b.st_rdev;
 }
 
 // Sends standard error to a memory file while it would write over the
 // screen.
 void HoldStderr() {
     Terminal& t = T();
-    if (t.saved_stderr >= 0 || !SameTerminal(STDERR_FILENO, t.fd))
+    if (t.saved_stderr >= 0 || !OnTerminal(STDERR_FILENO))
         return;
     if (t.held_stderr < 0)
         t.held_stderr = ::memfd_create("vora-stderr", MFD_CLOEXEC);

@@ -426,6 +426,18 @@ class Terminal:
                 raise AssertionError("timed out waiting for the program to end\n" + self.screen_dump())
             time.sleep(POLL_INTERVAL)
 
+    def quit(self, timeout=None):
+        """Ends the program as a user does: Q, then Y when it asks to be
+        sure. Returns the exit status."""
+        self.send_text("q")
+        deadline = time.monotonic() + (timeout or self.timeout)
+        while self.is_running() and time.monotonic() < deadline:
+            if "QUIT" in self.text():
+                self.send_text("y")
+                break
+            time.sleep(POLL_INTERVAL)
+        return self.wait_exit(timeout)
+
     def terminal_restored(self, timeout=None):
         """Under probe, after the program ended: None when the terminal is in
         its normal state again (echo, canonical line reading, signals, CR

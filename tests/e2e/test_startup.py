@@ -1,0 +1,243 @@
+"""Start-up in a real terminal: the main screen at several sizes, the
+refusal of a small terminal, the command line's texts, bad files, and the
+terminal given back in its normal state however the program ends."""
+
+import os
+import signal
+import stat
+import sys
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmuxharness import TempDir, Terminal, main  # noqa: E402
+
+SEPARATOR = "\u2500" * 80
+WHITE_ON_CYAN = 0x3F
+
+
+def snapshot(path):
+    """Names, sizes, modes and times of everything under path."""
+    seen = {}
+    for root, dirs, files in os.walk(path):
+        for name in dirs + files:
+            p = os.path.join(root, name)
+            st = os.lstat(p)
+            seen[p] = (st.st_size, st.st_mode, st.st_mtime_ns)
+    return seen
+
+
+class MainScreen(unittest.TestCase):
+    def setUp(self):
+        self.dir = TempDir()
+        self.data = self.dir.file("data.bin", bytes(range(256)) * 8)
+
+    def tearDown(self):
+        self.dir.__exit__(None, None, None)
+
+    def test_lines_and_colours_at_80x25(self):
+        with Terminal(args=[self.data], probe=True) as t:
+            t.wait_for_text("F1 -- Help     F10 for MENU", row=25)
+            self.assertTrue(t.row(1).rstrip().endswith(", Ver: 1.10"), t.row(1))
+            self.assertEqual(t.row(23), SEPARATOR)
+            self.assertTrue(t.row(24).startswith("Filename: DATA.BIN"), t.row(24))
+            self.assertTrue(t.row(2).startswith("0000000000"), t.row(2))
+            styles = t.styles()
+            for x, y in ((1, 1), (80, 1), (1, 24), (1, 25), (27, 25)):
+                self.assertEqual(styles[y - 1][x - 1].pc_attr, WHITE_ON_CYAN, (x, y))
+            sep = styles[22][0]
+            self.assertIn(sep.pc_fg, (14, 15))
+            self.assertEqual(sep.pc_bg, 1)
+            self.assertEqual(styles[10][70].pc_bg, 1)  # the file display
+            self.assertFalse(t.cursor()[2], "the text cursor is hidden")
+            # Glyphs of code page 437: the characters column shows byte
+            # 0xB1 (offset 0xB0, column 2) as the middle shade.
+            self.assertEqual(t.row(13)[62], "\u2592", t.row(13))
+            self.assertEqual(t.quit(), 0)
+            self.assertIsNone(t.terminal_restored())
+
+    def test_fifty_rows(self):
+        with Terminal(args=[self.data], height=50) as t:
+            t.wait_for_text("F1 -- Help", row=50)
+            self.assertEqual(t.row(48), SEPARATOR)
+            self.assertTrue(t.row(2).startswith("0000000000"))
+            # 46 lines of 16 bytes: WINDOWSIZE 736.
+            self.assertTrue(t.row(47).startswith("0000000720"), t.row(47))
+            self.assertEqual(t.cell_style(30, 47).pc_bg, 1)
+            self.assertTrue(t.row(49).startswith("Filename: "))
+            self.assertEqual(t.quit(), 0)
+
+    def test_larger_terminal_uses_top_left_80x50(self):
+        with Terminal(args=[self.data], width=120, height=60) as t:
+            t.wait_for_text("F1 -- Help", row=50)
+            rows = t.rows()
+            self.assertEqual(rows[47][:80], SEPARATOR)
+            for n, r in enumerate(rows):
+                self.assertEqual(r[80:].strip(), "", "column 81 on, row %d" % (n + 1))
+            for n in range(50, 60):
+                self.assertEqual(rows[n].strip(), "", "row %d" % (n + 1))
+            self.assertEqual(t.quit(), 0)
+
+    def test_ascii_stand_ins_without_utf8(self):
+        with Terminal(args=[self.data], lang="C") as t:
+            t.wait_for_text("F1 -- Help", row=25)
+            self.assertEqual(t.row(23), "-" * 80)
+            self.assertEqual(t.row(13)[62], "#", t.row(13))
+            self.assertEqual(t.quit(), 0)
+
+    def test_keys_reach_the_program(self):
+        # The key-code display shows each key's code as the program reads it.
+        keys = [("Home", 571), ("End", 579), ("PgUp", 573), ("NPage", 581), ("Up", 572),
+                ("Left", 575), ("IC", 582), ("DC", 583), ("BTab", 515), ("M-q", 516),
+                ("M-Z", 544), ("BSpace", 8), ("Enter", 13), ("C-b", 2), ("M-F1", 604)]
+        with Terminal(args=[self.data]) as t:
+            t.wait_for_text("F1 -- Help", row=25)
+            t.send_text("|")
+            for key, code in keys:
+                t.send_keys(key)
+                t.wait_for_text("VAL: %d " % code, row=1)
+            t.send_text("\u00e9")  # e acute: 130 in code page 437
+            t.wait_for_text("VAL: 130 ", row=1)
+            t.send_keys("Escape")  # a lone Esc, then a letter
+            t.wait_for_text("VAL: 27 ", row=1)
+            t.send_text("z")
+            t.wait_for_text("VAL: 122 ", row=1)
+
+    def test_resize_repaints_from_the_model(self):
+        with Terminal(args=[self.data]) as t:
+            t.wait_for_text("F1 -- Help", row=25)
+            before = t.rows()
+            t._tmux("resize-window", "-t", "t:0", "-x", "90", "-y", "30")
+            t.width, t.height = 90, 30
+            t.wait_for(lambda t: [r[:80] for r in t.rows()[:25]] == before, what="the repaint")
+            self.assertEqual(t.quit(), 0)
+
+
+class EndingAndRefusing(unittest.TestCase):
+    def setUp(self):
+        self.dir = TempDir()
+        self.data = self.dir.file("data.bin", b"hello world\n" * 10)
+        self.err = os.path.join(self.dir.path, "stderr.txt")
+        self.out = os.path.join(self.dir.path, "stdout.txt")
+
+    def tearDown(self):
+        self.dir.__exit__(None, None, None)
+
+    def read(self, path):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def test_small_terminal_is_refused(self):
+        with Terminal(args=[self.data], width=70, height=20, probe=True, stderr_path=self.err) as t:
+            self.assertEqual(t.wait_exit(), 1)
+            self.assertIsNone(t.terminal_restored())
+        message = self.read(self.err)
+        self.assertIn("70 x 20", message)
+        self.assertIn("80 columns and 24 rows", message)
+
+    def test_sigterm_gives_the_terminal_back(self):
+        with Terminal(args=[self.data], probe=True) as t:
+            t.wait_for_text("F1 -- Help", row=25)
+            t.kill(signal.SIGTERM)
+            self.assertEqual(t.wait_exit(), 128 + signal.SIGTERM)
+            self.assertIsNone(t.terminal_restored())
+
+    def test_syntax_text(self):
+        with Terminal(args=[self.data, "/?"], probe=True, stdout_path=self.out) as t:
+            self.assertEqual(t.wait_exit(), 1)
+            self.assertIsNone(t.terminal_restored())
+        self.assertEqual(
+            self.read(self.out),
+            "VORA SYNTAX:  ([] parameters are optional)\n\n"
+            "   VORA [filename.ext] [/L] [/E]\n"
+            "   (where /L tells program to go straight in to list view)\n"
+            "   (where /E tells program to translate EBCDIC\n")
+
+    def test_missing_file(self):
+        with Terminal(args=["missing.bin"], cwd=self.dir.path, probe=True, stderr_path=self.err) as t:
+            t.wait_for_text("File could not be opened")
+            t.send_keys("Escape")
+            self.assertEqual(t.wait_exit(), 1)
+            self.assertIsNone(t.terminal_restored())
+        self.assertEqual(self.read(self.err),
+                         "Could not find file: missing.bin\nCheck filename and re-run.\n")
+
+    def test_messages_after_the_screen_reach_the_terminal(self):
+        # Standard error on the terminal itself: the two lines are shown
+        # once the screen has been given back.
+        with Terminal(args=["missing.bin"], cwd=self.dir.path, probe=True) as t:
+            t.wait_for_text("File could not be opened")
+            t.send_keys("Escape")
+            self.assertEqual(t.wait_exit(), 1)
+            t.wait_for_text("Could not find file: missing.bin")
+            t.wait_for_text("Check filename and re-run.")
+
+
+class BadInput(unittest.TestCase):
+    """Each ends in a clear message and status 1, with the terminal given
+    back and nothing on disk changed."""
+
+    def run_case(self, workdir, name, box_text):
+        err = os.path.join(workdir, "..", os.path.basename(workdir) + ".err")
+        before = snapshot(workdir)
+        with Terminal(args=[name], cwd=workdir, probe=True, stderr_path=err) as t:
+            if box_text:
+                t.wait_for_text(box_text)
+                t.send_keys("Escape")
+            status = t.wait_exit()
+            restored = t.terminal_restored()
+        with open(err, encoding="utf-8", errors="replace") as f:
+            message = f.read()
+        os.unlink(err)
+        problems = []
+        if status != 1:
+            problems.append("exit status %s" % status)
+        if restored:
+            problems.append(restored)
+        if message != "Could not find file: %s\nCheck filename and re-run.\n" % name:
+            problems.append("stderr %r" % message)
+        if snapshot(workdir) != before:
+            problems.append("files changed")
+        return problems
+
+    def test_bad_files(self):
+        with TempDir() as root:
+            cases = []
+
+            def case(label, setup, name, box_text="File could not be opened"):
+                d = os.path.join(root.path, label)
+                os.mkdir(d)
+                setup(d)
+                cases.append((label, d, name, box_text))
+
+            case("directory", lambda d: os.mkdir(os.path.join(d, "sub")), "sub")
+            case("fifo", lambda d: os.mkfifo(os.path.join(d, "pipe")), "pipe")
+            case("device", lambda d: None, "/dev/zero")
+
+            def sparse(d):
+                with open(os.path.join(d, "big.bin"), "wb") as f:
+                    f.truncate(5 << 30)
+            case("sparse", sparse, "big.bin", "File is 4 GiB or larger: too large to be shown")
+            case("long-name", lambda d: None, "n" * 300, None)
+
+            with ThreadPoolExecutor(max_workers=len(cases)) as pool:
+                results = list(pool.map(lambda c: (c[0], self.run_case(c[1], c[2], c[3])), cases))
+            failures = ["%s: %s" % (label, "; ".join(p)) for label, p in results if p]
+            self.assertEqual(failures, [])
+
+    @unittest.skipIf(os.geteuid() == 0, "root reads files without read permission")
+    def test_unreadable_file(self):
+        with TempDir() as root:
+            d = os.path.join(root.path, "w")
+            os.mkdir(d)
+            p = os.path.join(d, "secret.bin")
+            with open(p, "wb") as f:
+                f.write(b"x" * 100)
+            os.chmod(p, 0)
+            try:
+                self.assertEqual(self.run_case(d, "secret.bin", "File could not be opened"), [])
+            finally:
+                os.chmod(p, stat.S_IRUSR | stat.S_IWUSR)
+
+
+main()
