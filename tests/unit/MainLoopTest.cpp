@@ -18,7 +18,7 @@ using testsupport::TempFile;
 
 namespace {
 
-constexpr int kAltS = 531, kAltX = 545, kUp = 572, kRight = 577, kF7 = 565;
+constexpr int kAltS = 531, kAltX = 545, kUp = 572, kRight = 577, kF7 = 565, kF10 = 568;
 
 // The program's screen after start-up, with the menu in place.
 class MainLoopTest : public testsupport::ProgramTest {
@@ -138,6 +138,30 @@ TEST_F(MainLoopTest, EscLeavesTheListViewOnly) {
 TEST_F(MainLoopTest, CalculatorIsNotThere) {
     RunOpen({'~', ' '});
     EXPECT_TRUE(Shown("Function not completed...sorry."));
+}
+
+TEST_F(MainLoopTest, MenuEntriesRunTheirCommands) {
+    RunOpen({kF10, 'U', 13, 'C', 13, ' '});
+    EXPECT_TRUE(Shown("Function not completed...sorry."));
+    // Change Search Direction needs a file, as F9 does.
+    SetUp();
+    RunOpen({kF10, 'S', 13, 'C', 13, ' '});
+    EXPECT_TRUE(Shown("No file loaded in current window!"));
+    SetUp();
+    Open(0, "one.bin");
+    RunOpen({kF10, 'S', 13, 'C', 13, ' '});
+    EXPECT_TRUE(Shown("Direction is now BACKWARDS."));
+    SetUp();
+    PushKeys({kF10, 'F', 13, 'Q', 13, 'Y'});
+    EXPECT_NO_THROW(MainLoop());
+}
+
+TEST_F(MainLoopTest, StartWithoutAFileOpensTheChooserAtOnce) {
+    ShowFileMenu = 1;
+    RunOpen({});
+    EXPECT_EQ(ShowFileMenu, 0);
+    EXPECT_GE(WaitCount(), 1u);
+    EXPECT_TRUE(Shown("CHOOSE HERE TO ENTER FILENAME"));
 }
 
 TEST_F(MainLoopTest, KeyCodeDisplayShowsTheCodeBeforeTheMove) {
