@@ -278,6 +278,28 @@ TEST_F(HexViewTest, CodeBoxSitsBelowTheUpperHalfAndAboveTheLowerHalf) {
     EXPECT_EQ(Cols(11, 1, 15), "0000000144  71 ");
 }
 
+TEST_F(HexViewTest, FiftyRowScreen) {
+    testsupport::ResetProgram(50);
+    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
+    MainWindow->Show(1, 1);
+    CreateTitles();
+    TempFile file(std::string(2000, 'f'));
+    Open(file);
+    Slot().ToggleProgrammersCodeBox();
+    Slot().ToggleUsingEBCDIC();
+    for (auto [row, y] : {std::pair{23, 28}, std::pair{24, 15}}) {
+        SCOPED_TRACE(row);
+        Slot().GotoOffset(0);
+        Slot().row = static_cast<std::uint16_t>(row);
+        Redraw();
+        EXPECT_EQ(CharAt(10, y), 0xC9);
+    }
+    EXPECT_EQ(Cols(47, 1, 12), "0000000720  ");
+    EXPECT_EQ(Cols(48, 34, 13), " Using table ");
+    EXPECT_EQ(Cols(49, 1, 9), "Filename:");
+    EXPECT_EQ(Cols(50, 52, 16), "Measured Length:");
+}
+
 TEST_F(HexViewTest, EbcdicColumnAndTheUsingTableBox) {
     TempFile file(std::vector<std::uint8_t>{0xC1, 0x40, 0xF1, 0x25});
     Open(file);
