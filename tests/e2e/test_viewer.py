@@ -53,6 +53,13 @@ class HexDump(unittest.TestCase):
                     row = rows[1 + i]
                     self.assertEqual(int(row[0:10]), offset, row)
                     self.assertEqual(row[12:60].split(), [h.upper() for h in hexes], row)
+                    # Printable ASCII shows as itself, control codes as dots.
+                    for k, h in enumerate(hexes):
+                        b = int(h, 16)
+                        if 0x20 <= b < 0x7F:
+                            self.assertEqual(row[61 + k], chr(b), row)
+                        elif b < 0x20:
+                            self.assertEqual(row[61 + k], ".", row)
                 self.assertIn("Total Length:       5000    Offset:          0", t.row(24))
                 self.assertEqual(t.quit(), 0)
 
