@@ -9,6 +9,10 @@ inline constexpr int MAXBOOKMARKS = 100;
 extern const char* vorabookmark;
 extern std::string bookmark[MAXBOOKMARKS];
 extern std::uint16_t num_bookmarks;
+// The highlighted bookmark of the list; it keeps its value between openings.
+namespace bookmarks {
+extern int selected;
+}
 
 void read_book_marks();
 void SaveBookMarks();
