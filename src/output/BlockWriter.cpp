@@ -17,8 +17,9 @@
 namespace {
 
 constexpr std::uint32_t kChunk = 32000;
-// The target's stream buffer: many chunks go out in one system call.
-constexpr std::size_t kStreamBuffer = 1 << 20;
+// Chunks are read one by one but gathered and written this many at a time:
+// fewer, larger writes, and no copy through the stream's own buffer.
+constexpr std::uint32_t kChunksPerWrite = 32;
 
 void UpperCase(char* s) {
     for (; *s; ++s)
@@ -48,7 +49,7 @@ class Target {
 public:
     Target(const char* name, const char* mode) : fp_(std::fopen(name, mode)) {
         if (fp_)
-            std::setvbuf(fp_, nullptr, _IOFBF, kStreamBuffer);
+            std::setvbuf(fp_, nullptr, _IONBF, 0);
     }
     ~Target() {
         if (fp_)
@@ -158,7 +159,8 @@ void VoraFile::Cut() {
                      : static_cast<std::uint32_t>(typed);
     }
 
-    std::unique_ptr<std::uint8_t[]> mybuffer(new (std::nothrow) std::uint8_t[kChunk]);
+    std::unique_ptr<std::uint8_t[]> mybuffer(new (std::nothrow)
+                                                 std::uint8_t[kChunk * kChunksPerWrite]);
     if (!mybuffer) {
         ErrorBox("Could not allocate buffer in Cut Function!");
         return;
@@ -184,32 +186,42 @@ void VoraFile::Cut() {
         return;
     }
     std::uint32_t totalbyteswrit = 0;
+    std::size_t gathered = 0;
+    // Writes the chunks gathered so far; false when they did not all go out.
+    auto write_gathered = [&]() {
+        const std::size_t byteswritten = gathered ? target.Write(mybuffer.get(), gathered) : 0;
+        const bool whole = byteswritten == gathered;
+        gathered = 0;
+        if (!whole)
+            ErrorBox("Could not write buffer in Cut Function!");
+        return whole;
+    };
     while (length != 0) {
         if (dos::kbhit() && Vora_getch() == 27) {
-            MessageBox("Aborted by user.", 4);
+            if (write_gathered())
+                MessageBox("Aborted by user.", 4);
             return;
         }
         const unsigned want = length < kChunk ? length : kChunk;
-        const long bytesread = dos::read(fhandle, mybuffer.get(), want);
+        const long bytesread = dos::read(fhandle, mybuffer.get() + gathered, want);
         // The file ended early or failed: stop, never loop on it.
         if (bytesread != static_cast<long>(want)) {
-            ErrorBox("Could not read file in Cut Function!");
+            if (write_gathered())
+                ErrorBox("Could not read file in Cut Function!");
             return;
         }
-        const std::size_t byteswritten = target.Write(mybuffer.get(), want);
-        if (byteswritten != want) {
-            ErrorBox("Could not write buffer in Cut Function!");
-            return;
-        }
+        gathered += want;
         length -= want;
         totalbyteswrit += want;
+        if ((length == 0 || gathered == kChunk * kChunksPerWrite) && !write_gathered())
+            return;
         progress.XYWrite(2, 2, "%8lu of %8lu left to write.", static_cast<unsigned long>(length),
                          static_cast<unsigned long>(orglength));
         progress.Update();
     }
 
     progress.Hide();
-    // Buffered bytes still go out at the close: a full disk shows here.
+    // A full disk can show only at the close on some file systems.
     if (!target.Close()) {
         ErrorBox("Could not write buffer in Cut Function!");
         return;
