@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "MenuLayout.h"
 #include "TestSupport.h"
 #include "platform/Dos.h"
@@ -193,20 +195,39 @@ TEST_F(MainLoopTest, NewSlotStaysInsideTheTenSlots) {
 }
 
 TEST_F(MainLoopTest, ShellThatCannotStartIsReportedAndTheScreenComesBack) {
-    Open(0, "one.bin");
-    dos::putenv("COMSPEC=/nonexistent/vora-shell");
-    RunOpen({kAltS, 'Y', 27});
-    EXPECT_TRUE(Shown("COMSPEC not found"));
-    EXPECT_STREQ(dos::getenv("PROMPT"), "[VORA SHELL]$p$g");
-    // The last wait (for the next key) sees the screen as before the shell.
-    const auto before = dos::headless::SnapshotAtWait(0);
-    EXPECT_EQ(dos::headless::SnapshotAtWait(WaitCount() - 1), before);
+    testsupport::TempDir dir;
+    const std::string garbage = dir.Write("garbage", "\x01\x02 not a program\n");
+    const std::string plain = dir.Write("plain", "echo hi\n");
+    ASSERT_EQ(::chmod(garbage.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(plain.c_str(), 0600), 0);
+    struct Case {
+        std::string comspec;
+        const char* message;
+    } cases[] = {
+        {"/nonexistent/vora-shell", "COMSPEC not found"},
+        {garbage, "Exec format error!"},
+        {plain, "Unknown error!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comspec);
+        SetUp();
+        Open(0, "one.bin");
+        dos::putenv(("COMSPEC=" + c.comspec).c_str());
+        RunOpen({kAltS, 'Y', 27});
+        EXPECT_TRUE(Shown(c.message));
+        EXPECT_STREQ(dos::getenv("PROMPT"), "[VORA SHELL]$p$g");
+        // The last wait (for the next key) sees the screen as before the shell.
+        const auto before = dos::headless::SnapshotAtWait(0);
+        EXPECT_EQ(dos::headless::SnapshotAtWait(WaitCount() - 1), before);
+    }
 
     // Declined, nothing happens.
     SetUp();
     Open(0, "one.bin");
     RunOpen({kAltS, 'N'});
-    EXPECT_FALSE(Shown("COMSPEC not found"));
+    EXPECT_TRUE(Shown("Shell to DOS (Y/N) ?"));
+    EXPECT_FALSE(Shown("ERROR"));
+    EXPECT_EQ(dos::headless::SnapshotAtWait(WaitCount() - 1), dos::headless::SnapshotAtWait(0));
 }
 
 } // namespace
