@@ -3,6 +3,7 @@ refusal of a small terminal, the command line's texts, bad files, and the
 terminal given back in its normal state however the program ends."""
 
 import os
+import resource
 import signal
 import stat
 import sys
@@ -11,6 +12,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmuxharness import TempDir, Terminal, main  # noqa: E402
+
+# The crash cases must leave no core file behind.
+resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 SEPARATOR = "\u2500" * 80
 WHITE_ON_CYAN = 0x3F
@@ -85,6 +89,18 @@ class MainScreen(unittest.TestCase):
             self.assertEqual(t.row(13)[62], "#", t.row(13))
             self.assertEqual(t.quit(), 0)
 
+    def test_terminals_with_fewer_colours(self):
+        # White on cyan: bold white on an 8-colour terminal, reverse video
+        # on one without colours.
+        for term, check in (("screen", lambda st: (st.fg, st.bg, st.bold) == (7, 6, True)),
+                            ("vt100", lambda st: st.reverse)):
+            with self.subTest(term=term):
+                with Terminal(args=[self.data], env={"TERM": term}) as t:
+                    t.wait_for_text("F1 -- Help", row=25)
+                    style = t.cell_style(1, 1)
+                    self.assertTrue(check(style), style)
+                    self.assertEqual(t.quit(), 0)
+
     def test_keys_reach_the_program(self):
         # The key-code display shows each key's code as the program reads it.
         keys = [("Home", 571), ("End", 579), ("PgUp", 573), ("NPage", 581), ("Up", 572),
@@ -135,12 +151,19 @@ class EndingAndRefusing(unittest.TestCase):
         self.assertIn("70 x 20", message)
         self.assertIn("80 columns and 24 rows", message)
 
-    def test_sigterm_gives_the_terminal_back(self):
-        with Terminal(args=[self.data], probe=True) as t:
-            t.wait_for_text("F1 -- Help", row=25)
-            t.kill(signal.SIGTERM)
-            self.assertEqual(t.wait_exit(), 128 + signal.SIGTERM)
-            self.assertIsNone(t.terminal_restored())
+    def test_signals_give_the_terminal_back(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGSEGV, signal.SIGABRT):
+            with self.subTest(signal=sig.name):
+                with Terminal(args=[self.data], cwd=self.dir.path, probe=True) as t:
+                    t.wait_for_text("F1 -- Help", row=25)
+                    t.kill(sig)
+                    status = t.wait_exit()
+                    if sig in (signal.SIGSEGV, signal.SIGABRT):
+                        # A sanitizer build reports the crash and exits 1.
+                        self.assertIn(status, (128 + sig, 1))
+                    else:
+                        self.assertEqual(status, 128 + sig)
+                    self.assertIsNone(t.terminal_restored())
 
     def test_syntax_text(self):
         with Terminal(args=[self.data, "/?"], probe=True, stdout_path=self.out) as t:
