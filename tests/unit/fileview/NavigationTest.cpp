@@ -318,6 +318,20 @@ TEST_F(ListStepTest, DownAndUpByTextLine) {
     EXPECT_EQ(Top(), 0u);
 }
 
+// Back in the hex view after the list view went past the end, the cursor
+// cannot walk further out.
+TEST_F(ListStepTest, RightDoesNotGoFurtherPastTheEnd) {
+    OpenText("AB\nCD\n");
+    Move(kDown);
+    Move(kDown);
+    EXPECT_EQ(Top(), 6u);
+    Slot().ToggleView();
+    Move(kRight);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 6u);
+    Move(kDown);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 6u);
+}
+
 TEST_F(ListStepTest, RecordsWithoutLineFeeds) {
     OpenText(std::string(200, 'r'));
     Move(kDown);
