@@ -257,10 +257,16 @@ void HoldStderr() {
     ::dup2(t.held_stderr, STDERR_FILENO);
 }
 
+// Capability text, or null when the terminal lacks it.
+const char* Capability(const char* name) {
+    char* cap = ::tigetstr(name);
+    return cap == nullptr || cap == reinterpret_cast<char*>(-1) ? nullptr : cap;
+}
+
 void AppendCapability(const char* name) {
     Terminal& t = T();
-    char* cap = ::tigetstr(name);
-    if (cap == nullptr || cap == reinterpret_cast<char*>(-1))
+    const char* cap = Capability(name);
+    if (cap == nullptr)
         return;
     const std::size_t n = std::strlen(cap);
     if (t.leave_length + n >= sizeof t.leave_sequence)
@@ -312,6 +318,7 @@ void StartCurses() {
         t.bright = COLORS >= 16;
     }
     AppendCapability("sgr0");
+    AppendCapability("Se");
     AppendCapability("cnorm");
     AppendCapability("rmkx");
     AppendCapability("rmcup");
@@ -343,6 +350,8 @@ void Deactivate() {
     Terminal& t = T();
     if (!t.active)
         return;
+    if (const char* reset = Capability("Se"))
+        ::putp(reset);
     ::curs_set(1);
     ::endwin();
     t.active = false;
@@ -393,6 +402,22 @@ void DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attribute) {
     ::mvwadd_wch(stdscr, y, x, &cell);
 }
 
+// 0 hidden, 1 underline, 2 block. Some terminals' "very visible" cursor
+// does not also show it, so the cursor is shown first; the shape itself
+// comes from the cursor-style capability where the terminal has one.
+void SetCursorShape(int shape) {
+    if (shape == 0) {
+        ::curs_set(0);
+        return;
+    }
+    ::curs_set(1);
+    if (const char* style = Capability("Ss")) {
+        ::putp(::tiparm(style, shape == 2 ? 1 : 3)); // blinking, as on the PC
+    } else if (shape == 2) {
+        ::curs_set(2);
+    }
+}
+
 void PlaceCursor(const ScreenImage& screen) {
     Terminal& t = T();
     const bool inside = screen.cursor_x >= 1 && screen.cursor_y >= 1 &&
@@ -404,8 +429,7 @@ void PlaceCursor(const ScreenImage& screen) {
     else if (inside && screen.cursor_shape == 1) // _SOLIDCURSOR
         shape = 2;
     if (shape != t.cursor_shape) {
-        if (::curs_set(shape) == ERR && shape == 2)
-            ::curs_set(1);
+        SetCursorShape(shape);
         t.cursor_shape = shape;
     }
     if (inside)

@@ -119,6 +119,22 @@ class MainScreen(unittest.TestCase):
             t.send_text("z")
             t.wait_for_text("VAL: 122 ", row=1)
 
+    def test_cursor_shown_only_in_a_field(self):
+        with Terminal(args=[self.data]) as t:
+            t.wait_for_text("F1 -- Help", row=25)
+            self.assertFalse(t.cursor()[2])
+            t.send_keys("F5")
+            t.wait_for_text("Enter search string")
+            t.wait_for(lambda t: t.cursor()[2], what="the text cursor")
+            x, y, _ = t.cursor()
+            self.assertEqual(t.row(y)[x - 1], "\u2219", "the cursor is on the field")
+            for _ in range(3):
+                if "Enter search string" not in t.text():
+                    break
+                t.send_keys("Escape")
+            t.wait_for_no_text("Enter search string")
+            t.wait_for(lambda t: not t.cursor()[2], what="the cursor hidden again")
+
     def test_resize_repaints_from_the_model(self):
         with Terminal(args=[self.data]) as t:
             t.wait_for_text("F1 -- Help", row=25)
