@@ -316,6 +316,19 @@ TEST_F(FileChooserTest, EscapeLeavesTheSlotAsItWas) {
     }
 }
 
+TEST_F(FileChooserTest, NameTooLongForTheSlotIsRefusedAndTheSlotKept) {
+    const std::string kept = dir.Write("kept.bin", "kkkk");
+    ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], kept));
+    MakeFile(std::string(250, 'n')); // with the directory past the 255 a name may have
+    PushKeys({kDown, kDown, kDown, kEnter, kEsc});
+    EXPECT_EQ(FileOpen(), 0);
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_NE(RowTextAtWait(WaitCount() - 1, 12).find("Could not open file specified!"),
+              std::string::npos);
+    EXPECT_STREQ(vorafile[0].GetFileName(), kept.c_str());
+    EXPECT_GE(vorafile[0].fhandle, 0);
+}
+
 TEST_F(FileChooserTest, OpensCountOnlyNewlyFilledSlots) {
     MakeFile("A.TXT");
     const std::vector<int> pick_a = {kDown, kDown, kEnter};
