@@ -99,10 +99,11 @@ struct Terminal {
     int held_stderr = -1;
 
     int wake[2] = {-1, -1};           // self-pipe of SIGWINCH
+    ScreenImage last;                 // the model as last presented
     std::vector<std::uint8_t> shadow; // cells as the terminal shows them
     int shadow_width = 0, shadow_height = 0;
     bool repaint = true;
-    int cursor_x = 1, cursor_y = 1, cursor_shape = -1;
+    int cursor_shape = -1;
     int term_cols = 80, term_rows = 25;
 
     std::array<short, 256> pair_of{}; // PC (fg, bg) to colour pair, 0: none yet
@@ -460,8 +461,8 @@ void Draw(const ScreenImage& screen) {
             t.shadow[i] = screen.cells[i];
             t.shadow[i + 1] = screen.cells[i + 1];
         }
-    t.cursor_x = screen.cursor_x;
-    t.cursor_y = screen.cursor_y;
+    if (&screen != &t.last)
+        t.last = screen;
     PlaceCursor(screen);
     t.repaint = false;
     ::wnoutrefresh(stdscr);
@@ -487,14 +488,8 @@ void HandleResize() {
         t.term_cols = cols;
         t.term_rows = rows;
     }
-    ScreenImage last;
-    last.width = t.shadow_width;
-    last.height = t.shadow_height;
-    last.cells = t.shadow;
-    last.cursor_x = t.cursor_x;
-    last.cursor_y = t.cursor_y;
-    last.cursor_shape = t.cursor_shape == 1 ? 2 : t.cursor_shape == 2 ? 1 : 0;
     t.repaint = true;
+    const ScreenImage last = t.last;
     Draw(last);
 }
 
