@@ -1,0 +1,120 @@
+// The blocks of a search as the driver places them, served from a window
+// smaller than the file: each must equal reading that block on its own.
+#include "search/SearchBlocks.h"
+
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RIDADE.h"
+#include "TestSupport.h"
+#include "platform/DosFile.h"
+#include "translate/Translate.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint32_t S = SEARCHBUFFSIZE;
+constexpr std::uint32_t kSmallWindow = 40000; // a refill every block or two
+
+class SearchBlocksTest : public testsupport::ProgramTest {
+protected:
+    void Load(std::size_t size) {
+        std::mt19937 rng(static_cast<unsigned>(size));
+        bytes_.resize(size);
+        for (auto& b : bytes_)
+            b = static_cast<std::uint8_t>(rng());
+        file_ = std::make_unique<testsupport::TempFile>(bytes_);
+        ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], file_->path()));
+    }
+
+    // The bytes [start, start + want) as reading them alone gives.
+    Bytes Expected(std::uint64_t start, unsigned want, bool ebcdic) const {
+        Bytes b;
+        for (std::uint64_t i = start; i < start + want && i < bytes_.size(); ++i)
+            b.push_back(ebcdic ? e2atrtable[bytes_[i]] : bytes_[i]);
+        return b;
+    }
+
+    Bytes bytes_;
+    std::unique_ptr<testsupport::TempFile> file_;
+};
+
+TEST_F(SearchBlocksTest, ForwardAndBackwardBlocksEqualSingleReads) {
+    for (bool ebcdic : {false, true})
+        for (unsigned n : {1u, 2u, 255u}) {
+            SCOPED_TRACE(testing::Message() << "n " << n << " ebcdic " << ebcdic);
+            Load(5 * S + 1234);
+            vorafile[0].using_EBCDIC = ebcdic ? 1 : 0;
+            const auto size = static_cast<std::uint32_t>(bytes_.size());
+            {
+                SearchBlocks blocks(vorafile[0], size, kSmallWindow);
+                ASSERT_TRUE(blocks.Allocate());
+                for (std::uint64_t L = 17;; L += S - (n - 1)) {
+                    unsigned got = 0;
+                    const std::uint8_t* p =
+                        blocks.Block(static_cast<std::uint32_t>(L), S, false, got);
+                    ASSERT_EQ(Bytes(p, p + got), Expected(L, S, ebcdic)) << "forward at " << L;
+                    if (got < S)
+                        break;
+                }
+            }
+            {
+                SearchBlocks blocks(vorafile[0], size, kSmallWindow);
+                ASSERT_TRUE(blocks.Allocate());
+                for (std::uint64_t P = size - 5;;) {
+                    const std::uint64_t L = P < S ? 0 : P - S;
+                    const auto want = static_cast<unsigned>(P - L);
+                    unsigned got = 0;
+                    const std::uint8_t* p =
+                        blocks.Block(static_cast<std::uint32_t>(L), want, true, got);
+                    ASSERT_EQ(Bytes(p, p + got), Expected(L, want, ebcdic)) << "backward at " << L;
+                    if (L == 0)
+                        break;
+                    P = L + n - 1;
+                }
+            }
+        }
+}
+
+TEST_F(SearchBlocksTest, NothingPastTheLimit) {
+    Load(3 * S);
+    SearchBlocks blocks(vorafile[0], 2 * S + 10, kSmallWindow);
+    ASSERT_TRUE(blocks.Allocate());
+    unsigned got = 99;
+    const std::uint8_t* p = blocks.Block(2 * S - 5, S, false, got);
+    EXPECT_EQ(Bytes(p, p + got), Expected(2 * S - 5, 15, false));
+    blocks.Block(2 * S + 10, S, false, got);
+    EXPECT_EQ(got, 0u);
+}
+
+// A file cut short while it is searched: what was read before the cut is
+// served as it was read, and the blocks end where the file ended when the
+// window last read it.
+TEST_F(SearchBlocksTest, AFileThatShrinks) {
+    Load(4 * S);
+    const auto size = static_cast<std::uint32_t>(bytes_.size());
+    SearchBlocks forward(vorafile[0], size, kSmallWindow);
+    SearchBlocks backward(vorafile[0], size, kSmallWindow);
+    ASSERT_TRUE(forward.Allocate());
+    ASSERT_TRUE(backward.Allocate());
+    unsigned got = 0;
+    forward.Block(0, S, false, got);
+    ASSERT_EQ(got, S);
+    backward.Block(3 * S, S, true, got);
+    ASSERT_EQ(got, S);
+    std::filesystem::resize_file(file_->path(), S + 100);
+    const std::uint8_t* p = forward.Block(S - 1, S, false, got);
+    EXPECT_EQ(Bytes(p, p + got), Expected(S - 1, kSmallWindow - (S - 1), false));
+    forward.Block(kSmallWindow - 10, S, false, got);
+    EXPECT_EQ(got, 10u);
+    backward.Block(2 * S, S, true, got);
+    EXPECT_EQ(got, 0u);
+    p = backward.Block(S / 2, S, true, got);
+    EXPECT_EQ(got, S / 2 + 100) << "what is left below the new end";
+    EXPECT_EQ(Bytes(p, p + got), Expected(S / 2, S / 2 + 100, false));
+}
+
+} // namespace

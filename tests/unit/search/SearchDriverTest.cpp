@@ -1,0 +1,507 @@
+// The search over a file: ranges either side of the cursor, block edges,
+// counts and stops, hex texts, translation, messages, Esc, the progress
+// window and the handle's position; and a randomized run against a plain
+// scan of the same bytes.
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RIDADE.h"
+#include "TestSupport.h"
+#include "platform/DosFile.h"
+#include "search/Search.h"
+#include "translate/Translate.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using dos::headless::PushKeys;
+using dos::headless::PushTypeAhead;
+using testsupport::TempFile;
+
+constexpr std::uint32_t S = 30000;
+
+Bytes B(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+void Put(Bytes& file, std::size_t at, const std::string& s) {
+    std::copy(s.begin(), s.end(), file.begin() + static_cast<long>(at));
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+// The text of the message or error box the program waited on at `wait`.
+std::string BoxTextAtWait(std::size_t wait) {
+    for (int y = 1; y + 2 <= 25; ++y) {
+        const std::string top = dos::headless::RowTextAtWait(wait, y);
+        if (top.find("MESSAGE") == std::string::npos && top.find("ERROR") == std::string::npos)
+            continue;
+        const std::string row = dos::headless::RowTextAtWait(wait, y + 2);
+        const std::size_t a = row.find('\xBA');
+        const std::size_t b = row.find('\xBA', a + 1);
+        if (a == std::string::npos || b == std::string::npos)
+            continue;
+        return Trim(row.substr(a + 2, b - a - 2));
+    }
+    return "";
+}
+
+class SearchTest : public testsupport::ProgramTest {
+protected:
+    VoraFile& Slot() { return vorafile[0]; }
+
+    void Load(const Bytes& bytes) {
+        file_ = std::make_unique<TempFile>(bytes);
+        ASSERT_TRUE(testsupport::OpenInSlot(Slot(), file_->path()));
+    }
+
+    // Runs body with one key scripted for a box; returns the box's text, or
+    // "" when no box came. Checks that the handle's position is kept.
+    template <class F> std::string WithBox(F body, int key = 27) {
+        const std::int64_t before = dos::tell(Slot().fhandle);
+        PushKeys({key});
+        body();
+        EXPECT_EQ(dos::tell(Slot().fhandle), before) << "handle position";
+        if (dos::headless::KeysLeft() == 1) {
+            Vora_getch();
+            return "";
+        }
+        return BoxTextAtWait(dos::headless::WaitCount() - 1);
+    }
+
+    std::string Run(std::uint32_t cursor, const char* text, const char* hex, const char* dir,
+                    const char* count, const char* scase, std::uint32_t stop = 0) {
+        Slot().GotoOffset(cursor);
+        Slot().SetStopAtValue(stop);
+        return WithBox([&] { Slot().Search(text, hex, dir, count, scase); });
+    }
+
+    std::string Again() {
+        return WithBox([&] { Slot().SearchAgain(); });
+    }
+
+    std::uint32_t Cursor() { return Slot().GetCurrentOffset(); }
+
+    std::unique_ptr<TempFile> file_;
+};
+
+TEST_F(SearchTest, OccurrencesAcrossBlockEdgesAreFound) {
+    struct Case {
+        const char* name;
+        std::uint32_t cursor;
+        std::size_t at;
+        const char* dir;
+    } cases[] = {
+        {"forward, first byte is the first block's last", 100, 100 + S, "F"},
+        {"forward, last byte is the second block's first", 100, 100 + S - 1, "F"},
+        {"forward, two blocks on", 7, 7 + 2 * (S - 2), "F"},
+        {"backward, across the first block's start", 69999, 70000 - S - 1, "B"},
+        {"backward, a few bytes after a block's start", 69999, 70000 - S + 3, "B"},
+        {"backward, at offset 0", 69999, 0, "B"},
+        {"backward, the second block's start", 69999, 70000 - 2 * S + 2, "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes(70000, '.');
+        Put(bytes, c.at, "XYZ");
+        Load(bytes);
+        EXPECT_EQ(Run(c.cursor, "XYZ", "N", c.dir, "N", "Y"), "");
+        EXPECT_EQ(Cursor(), c.at);
+    }
+}
+
+TEST_F(SearchTest, RangesEndAtTheCursor) {
+    Load(B("abXYcdX"));
+    // Backward: the cursor's own byte is the last one looked at.
+    EXPECT_EQ(Run(2, "X", "N", "B", "N", "Y"), "");
+    EXPECT_EQ(Cursor(), 2u);
+    EXPECT_EQ(Run(2, "XY", "N", "B", "N", "Y"), "Search not found: \"XY\"");
+    EXPECT_EQ(Cursor(), 2u);
+    // Forward: the cursor's own byte is not.
+    EXPECT_EQ(Run(2, "XY", "N", "F", "N", "Y"), "Search not found: \"XY\"");
+    EXPECT_EQ(Run(2, "X", "N", "F", "N", "Y"), "");
+    EXPECT_EQ(Cursor(), 6u);
+    EXPECT_EQ(Run(6, "X", "N", "F", "N", "Y"), "Search not found: \"X\"") << "on the last byte";
+}
+
+TEST_F(SearchTest, RepeatsStepOverOverlappingHits) {
+    Load(Bytes(4, 0x41));
+    EXPECT_EQ(Run(0, "AA", "N", "F", "N", "Y"), "");
+    EXPECT_EQ(Cursor(), 1u);
+    EXPECT_EQ(Again(), "");
+    EXPECT_EQ(Cursor(), 2u);
+    EXPECT_EQ(Again(), "Search not found: \"AA\"");
+    EXPECT_EQ(Cursor(), 2u);
+}
+
+TEST_F(SearchTest, RepeatFollowsTheDirectionSwitch) {
+    Load(B("ab.ab.ab"));
+    EXPECT_EQ(Run(3, "ab", "N", "F", "N", "N"), "");
+    EXPECT_EQ(Cursor(), 6u);
+    PushKeys({13});
+    Slot().ToggleSearchDirection();
+    EXPECT_EQ(Again(), "");
+    EXPECT_EQ(Cursor(), 3u);
+}
+
+TEST_F(SearchTest, CountsAndStops) {
+    Bytes bytes(S + 100, '.');
+    // From cursor 3 the first block is [4, 30004) and the second starts at
+    // 30003: the hit at 30002 is the first block's last start, the one at 30003
+    // the second block's first byte.
+    for (std::size_t at : {5u, 9u, 40u})
+        Put(bytes, at, "aa");
+    Put(bytes, 30002, "aaa");
+    Load(bytes);
+    EXPECT_EQ(Run(3, "aa", "N", "F", "Y", "Y", 0), "\"aa\" found 5 times.");
+    EXPECT_EQ(Cursor(), 3u);
+    EXPECT_EQ(Run(3, "aa", "N", "F", "Y", "Y", 2), "\"aa\" found 2 times.");
+    EXPECT_EQ(Cursor(), 9u);
+    EXPECT_EQ(Run(3, "aa", "N", "F", "Y", "Y", 5), "\"aa\" found 5 times.");
+    EXPECT_EQ(Cursor(), 3 + S);
+    EXPECT_EQ(Run(3, "aa", "N", "F", "Y", "Y", 6), "\"aa\" found 5 times.");
+    EXPECT_EQ(Cursor(), 3u);
+    EXPECT_EQ(Run(3, "zz", "N", "F", "Y", "Y", 0), "\"zz\" found 0 times.");
+    // Backward from the end: the second hit in falling order.
+    EXPECT_EQ(Run(S + 99, "AA", "N", "B", "Y", "N", 2), "\"AA\" found 2 times.");
+    EXPECT_EQ(Cursor(), 30002u);
+    // The repeat never counts: it goes to the next hit.
+    EXPECT_EQ(Again(), "");
+    EXPECT_EQ(Cursor(), 40u);
+    EXPECT_EQ(Slot().search_countflag, 0);
+}
+
+TEST_F(SearchTest, BackwardStopOnTheFirstByteOfABlock) {
+    Bytes bytes(2 * S, '.');
+    const std::size_t block_start = 2 * S - S; // the first backward block from the last byte
+    Put(bytes, block_start, "ab");
+    Put(bytes, 2 * S - 10, "ab");
+    Load(bytes);
+    EXPECT_EQ(Run(2 * S - 1, "ab", "N", "B", "Y", "Y", 2), "\"ab\" found 2 times.");
+    EXPECT_EQ(Cursor(), block_start);
+    // The next block ends one byte into this one: 30000 is not counted twice.
+    EXPECT_EQ(Run(2 * S - 1, "ab", "N", "B", "Y", "Y", 0), "\"ab\" found 2 times.");
+}
+
+// After list-view steps the cursor can lie past the end of the file.
+TEST_F(SearchTest, FromPastTheEnd) {
+    Bytes bytes(S + 10000, '.');
+    Put(bytes, 10, "ab");
+    Load(bytes);
+    Slot().GotoOffset(S + 9999);
+    Slot().row = 2;
+    ASSERT_EQ(Cursor(), S + 9999 + 32);
+    EXPECT_EQ(Run(Cursor(), "ab", "N", "F", "N", "Y"), "Search not found: \"ab\"");
+    Slot().GotoOffset(S + 9999);
+    Slot().row = 2;
+    EXPECT_EQ(WithBox([&] { Slot().SearchAgain(); }), "Search not found: \"ab\"");
+    Slot().search_direction = 1;
+    EXPECT_EQ(WithBox([&] { Slot().SearchAgain(); }), "") << "the whole file lies behind";
+    EXPECT_EQ(Cursor(), 10u);
+}
+
+TEST_F(SearchTest, HexTexts) {
+    Bytes bytes = B("..ABC..A\x04..");
+    Load(bytes);
+    struct Case {
+        const char* typed;
+        Bytes pattern;
+        const char* digits;
+        std::uint32_t lands;
+    } cases[] = {
+        {"41 42 43", {0x41, 0x42, 0x43}, "414243", 2},
+        {"414243", {0x41, 0x42, 0x43}, "414243", 2},
+        {"4 14 243", {0x41, 0x42, 0x43}, "414243", 2},
+        {"414", {0x41, 0x04}, "414", 7},
+        {"41 4", {0x41, 0x04}, "414", 7},
+        {"  4a 0", {0x4A, 0x00}, "4a0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string box = Run(0, c.typed, "Y", "F", "N", "Y");
+        ASSERT_EQ(Slot().searchstr_length, c.pattern.size());
+        EXPECT_EQ(Bytes(Slot().searchstr.begin(), Slot().searchstr.begin() + c.pattern.size()),
+                  c.pattern);
+        EXPECT_STREQ(Slot().hexsearchstr.data(), c.digits);
+        if (c.lands) {
+            EXPECT_EQ(box, "");
+            EXPECT_EQ(Cursor(), c.lands);
+        } else {
+            EXPECT_EQ(box, std::string("HEX Search not found: \"") + c.digits + "\"");
+        }
+    }
+}
+
+TEST_F(SearchTest, NonHexTextIsRefusedAndTheLastSearchKept) {
+    Load(B("..abc..abc.."));
+    EXPECT_EQ(Run(0, "abc", "N", "F", "N", "Y"), "");
+    EXPECT_EQ(Cursor(), 2u);
+    EXPECT_EQ(Run(2, "41 G2", "Y", "B", "Y", "N"), "Non-Hex character for in search string!");
+    EXPECT_EQ(Cursor(), 2u);
+    EXPECT_EQ(Again(), "") << "the refused text changed nothing";
+    EXPECT_EQ(Cursor(), 7u);
+}
+
+TEST_F(SearchTest, NothingToSearchFor) {
+    Load(B("abc"));
+    EXPECT_EQ(Again(), "Nothing to search for!") << "repeat before any search";
+    EXPECT_EQ(Run(0, "   ", "Y", "F", "N", "Y"), "Nothing to search for!");
+    EXPECT_EQ(Cursor(), 0u);
+}
+
+TEST_F(SearchTest, AnswersAndTheirDefaults) {
+    Load(B("ab..AB..ab"));
+    // An empty direction is backward; any case answer but Y folds; any
+    // count answer but N counts.
+    EXPECT_EQ(Run(9, "AB", "N", "", "N", "N"), "");
+    EXPECT_EQ(Cursor(), 8u);
+    EXPECT_EQ(Run(0, "AB", "N", "F", "", "y"), "\"AB\" found 2 times.");
+    EXPECT_EQ(Run(0, "AB", "N", "f", "N", "Y"), "Search not found: \"AB\"")
+        << "lower-case f is not F: backward from offset 0";
+}
+
+TEST_F(SearchTest, ComparesTranslatedBytes) {
+    Bytes bytes = B("..A..");
+    bytes.push_back(0xC1);
+    Load(bytes);
+    Slot().ToggleUsingEBCDIC();
+    EXPECT_EQ(Run(0, "A", "N", "F", "N", "Y"), "");
+    EXPECT_EQ(Cursor(), 5u);
+    // Hex patterns too: the raw 41 at offset 2 shows as C1.
+    EXPECT_EQ(Run(5, "C1", "Y", "B", "N", "Y"), "");
+    EXPECT_EQ(Cursor(), 2u);
+}
+
+TEST_F(SearchTest, EscStopsTheSearch) {
+    Load(Bytes(3 * S, '.'));
+    Slot().GotoOffset(10);
+    PushTypeAhead({27});
+    const std::string box = WithBox([&] { Slot().Search("x", "N", "F", "N", "Y"); });
+    EXPECT_EQ(box, "Aborted by user.");
+    EXPECT_EQ(Cursor(), 10u);
+    // Other keys are dropped and the search goes on.
+    PushTypeAhead({'q'});
+    EXPECT_EQ(WithBox([&] { Slot().Search("x", "N", "F", "N", "Y"); }), "Search not found: \"x\"");
+}
+
+// Text at inner (x, y) of the single-bordered window titled `title`, as the
+// screen stood at `wait`.
+std::string InnerText(std::size_t wait, const std::string& title, int x, int y, std::size_t len) {
+    for (int t = 1; t <= 25; ++t) {
+        const std::string row = dos::headless::RowTextAtWait(wait, t);
+        if (row.find(title) == std::string::npos)
+            continue;
+        const std::size_t left = row.find('\xDA');
+        if (left == std::string::npos)
+            return "";
+        return dos::headless::RowTextAtWait(wait, t + y)
+            .substr(left + static_cast<std::size_t>(x), len);
+    }
+    return "";
+}
+
+TEST_F(SearchTest, ProgressWindow) {
+    Load(Bytes(100000, '.'));
+    // A key typed ahead is read after each block: the screen of each read
+    // shows that block's progress.
+    PushTypeAhead({'q', 'q', 'q', 'q'});
+    const std::size_t first = dos::headless::WaitCount();
+    EXPECT_EQ(Run(0, "abc", "N", "F", "N", "Y"), "Search not found: \"abc\"");
+    const std::string fwd = "SEARCHING FORWARD . . . Please Wait.";
+    EXPECT_EQ(InnerText(first, fwd, 2, 2, 14), "Search String:");
+    EXPECT_EQ(InnerText(first, fwd, 2, 3, 5), "\"abc\"");
+    EXPECT_NE(InnerText(first, fwd, 0, 9, 70).find("ESC to EXIT"), std::string::npos);
+    // Blocks start at 1, 29999, 59997 and 89995.
+    struct Step {
+        const char* figure;
+        std::size_t dark;
+    } steps[] = {{"  0%", 0}, {" 29%", 18}, {" 59%", 36}, {" 89%", 54}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(steps[k].figure);
+        EXPECT_EQ(InnerText(first + k, fwd, 2, 4, 22),
+                  std::string("Percent Complete: ") + steps[k].figure);
+        EXPECT_EQ(InnerText(first + k, fwd, 2, 5, 61), std::string(steps[k].dark, '\xB2') +
+                                                           std::string(60 - steps[k].dark, '\xB0') +
+                                                           " ");
+        EXPECT_EQ(dos::headless::AttrAtWait(first + k, 7, 13), 0x2F);
+    }
+    // Not found: the bar is drawn full under the box.
+    EXPECT_EQ(InnerText(first + 4, fwd, 2, 5, 18), std::string(18, '\xB2'));
+
+    PushTypeAhead({'q'});
+    const std::size_t back = dos::headless::WaitCount();
+    EXPECT_EQ(Run(99999, "414", "Y", "B", "N", "Y"), "HEX Search not found: \"414\"");
+    const std::string bk = "SEARCHING BACKWARDS . . . Please Wait.";
+    EXPECT_EQ(InnerText(back, bk, 2, 2, 18), "HEX Search String:");
+    EXPECT_EQ(InnerText(back, bk, 2, 3, 5), "\"414\"");
+    EXPECT_EQ(InnerText(back, bk, 2, 4, 22), "Percent Complete:  70%");
+}
+
+TEST_F(SearchTest, EmptyFile) {
+    Load(Bytes{});
+    EXPECT_EQ(Run(0, "a", "N", "F", "N", "Y"), "Search not found: \"a\"");
+    EXPECT_EQ(Run(0, "a", "N", "B", "Y", "Y"), "\"a\" found 0 times.");
+    EXPECT_EQ(Cursor(), 0u);
+}
+
+TEST_F(SearchTest, TheScreenComesBack) {
+    Load(B("abc"));
+    const auto before = dos::headless::Snapshot();
+    Run(0, "zz", "N", "F", "N", "Y");
+    EXPECT_EQ(dos::headless::Snapshot(), before);
+}
+
+TEST(DisplayGraph, BarCells) {
+    struct Case {
+        int length, percent, dark;
+    } cases[] = {
+        {60, 0, 0}, {60, 1, 1}, {60, 50, 30},  {60, 89, 54}, {60, 100, 60},
+        {7, 50, 4}, {3, 34, 2}, {60, 130, 60}, {60, -5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " cells at " << c.percent << "%");
+        testsupport::ResetProgram();
+        VirtWindow w("", "", 15, 2, 15, 2, 15, 2, 70, 5, 0, 0);
+        w.Show(1, 1);
+        DisplayGraph(&w, 2, 3, c.length, c.percent);
+        w.Update();
+        const std::string row = testsupport::Row(3);
+        EXPECT_EQ(row.substr(1, static_cast<std::size_t>(c.length)),
+                  std::string(static_cast<std::size_t>(c.dark), '\xB2') +
+                      std::string(static_cast<std::size_t>(c.length - c.dark), '\xB0'));
+        EXPECT_EQ(row[static_cast<std::size_t>(c.length) + 1], ' ');
+    }
+}
+
+// ---- randomized: searches against a plain scan of the same bytes ----
+
+std::string HexOf(const Bytes& pattern, std::mt19937& rng) {
+    static const char* digits[2] = {"0123456789abcdef", "0123456789ABCDEF"};
+    std::string typed;
+    for (std::uint8_t b : pattern) {
+        const char* d = digits[rng() % 2];
+        if (rng() % 3 == 0)
+            typed += ' ';
+        typed += d[b >> 4];
+        typed += d[b & 15];
+    }
+    return typed;
+}
+
+struct Expected {
+    std::uint32_t cursor;
+    std::string box;
+};
+
+Expected Reference(const Bytes& raw, bool ebcdic, std::uint32_t c, const Bytes& pat, bool fold,
+                   bool backward, bool count, std::uint32_t stop, const std::string& shown,
+                   bool hex) {
+    Bytes file = raw;
+    if (ebcdic)
+        for (auto& b : file)
+            b = e2atrtable[b];
+    const std::size_t n = pat.size();
+    auto match = [&](std::size_t s) {
+        for (std::size_t j = 0; j < n; ++j) {
+            int a = file[s + j], b = pat[j];
+            if (fold) {
+                a = std::toupper(a);
+                b = std::toupper(b);
+            }
+            if (a != b)
+                return false;
+        }
+        return true;
+    };
+    std::vector<std::size_t> starts; // in scan order, wholly inside the range
+    if (!backward) {
+        for (std::size_t s = std::size_t{c} + 1; s + n <= file.size(); ++s)
+            starts.push_back(s);
+    } else {
+        const std::size_t end = std::min<std::size_t>(std::size_t{c} + 1, file.size());
+        for (std::size_t s = end; s-- > 0;)
+            if (s + n <= end)
+                starts.push_back(s);
+    }
+    std::uint32_t hits = 0;
+    for (std::size_t s : starts) {
+        if (!match(s))
+            continue;
+        ++hits;
+        if (!count)
+            return {static_cast<std::uint32_t>(s), ""};
+        if (stop != 0 && hits == stop)
+            return {static_cast<std::uint32_t>(s),
+                    "\"" + shown + "\" found " + std::to_string(hits) + " times."};
+    }
+    if (count)
+        return {c, "\"" + shown + "\" found " + std::to_string(hits) + " times."};
+    return {c,
+            std::string(hex ? "HEX Search not found: \"" : "Search not found: \"") + shown + "\""};
+}
+
+TEST_F(SearchTest, MatchesAPlainScanOnRandomFiles) {
+    std::mt19937 rng(1234567);
+    const std::string alpha = "aAbB@[`{zZ";
+    for (int round = 0; round < 120; ++round) {
+        const bool big = rng() % 3 == 0;
+        const std::size_t size = big ? 2 * S + rng() % (S / 2) : rng() % 300;
+        Bytes bytes(size);
+        for (auto& b : bytes)
+            b = rng() % 4 == 0 ? static_cast<std::uint8_t>(rng())
+                               : static_cast<std::uint8_t>(alpha[rng() % alpha.size()]);
+        const bool hex = rng() % 3 == 0;
+        const std::size_t n = 1 + rng() % (rng() % 4 == 0 ? 12 : 3);
+        Bytes pat(n);
+        for (auto& b : pat)
+            b = hex ? static_cast<std::uint8_t>(rng() % 2 ? rng() : alpha[rng() % alpha.size()])
+                    : static_cast<std::uint8_t>(alpha[rng() % alpha.size()]);
+        const std::uint32_t c = size ? rng() % static_cast<std::uint32_t>(size) : 0;
+        // Plant copies, some across the edges of the blocks either way.
+        for (int k = 0; k < 8 && size >= n; ++k) {
+            long at = static_cast<long>(rng() % (size - n + 1));
+            const long step = static_cast<long>(S - n + 1) * (k / 4 + 1);
+            if (big && k % 4 == 1)
+                at = static_cast<long>(c) + 1 + step - static_cast<long>(rng() % (n + 1));
+            if (big && k % 4 == 2)
+                at = static_cast<long>(c) + 1 - step - static_cast<long>(rng() % (n + 1));
+            if (at < 0 || at + static_cast<long>(n) > static_cast<long>(size))
+                continue;
+            std::copy(pat.begin(), pat.end(), bytes.begin() + at);
+        }
+        const bool backward = rng() % 2;
+        const bool count = rng() % 3 == 0;
+        const bool fold = rng() % 2;
+        const bool ebcdic = rng() % 6 == 0;
+        const std::uint32_t stop = count && rng() % 2 ? 1 + rng() % 5 : 0;
+        const std::string typed = hex ? HexOf(pat, rng) : std::string(pat.begin(), pat.end());
+        std::string shown;
+        for (char ch : typed)
+            if (!hex || ch != ' ')
+                shown += ch;
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << " size " << size << " cursor " << c << " typed '"
+                     << typed << "' backward " << backward << " count " << count << " stop " << stop
+                     << " fold " << fold << " ebcdic " << ebcdic);
+        Load(bytes);
+        Slot().using_EBCDIC = ebcdic ? 1 : 0; // a slot keeps its switches across files
+        const Expected want =
+            Reference(bytes, ebcdic, c, pat, fold, backward, count, stop, shown, hex);
+        const std::string box = Run(c, typed.c_str(), hex ? "Y" : "N", backward ? "B" : "F",
+                                    count ? "Y" : "N", fold ? "N" : "Y", stop);
+        EXPECT_EQ(Cursor(), want.cursor);
+        EXPECT_EQ(box, Trim(want.box));
+        if (HasFailure())
+            return;
+    }
+}
+
+} // namespace
