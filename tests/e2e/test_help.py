@@ -20,6 +20,17 @@ PAGES = ["VORA II  File Viewer and Byte Editor", "THE SCREEN", "KEYS AT A GLANCE
          "TRANSLATION TABLES", "OPENING FILES (F2, Ctrl-N)", "FREE DRIVE SPACE (Ctrl-F)"]
 
 
+def settled_rows(t):
+    """The screen once it has stopped changing."""
+    rows = t.rows()
+    while True:
+        time.sleep(0.15)
+        again = t.rows()
+        if again == rows:
+            return rows
+        rows = again
+
+
 class Help(unittest.TestCase):
     def test_f1_pages_through_the_help_beside_the_program(self):
         with TempDir() as d:
@@ -28,7 +39,7 @@ class Help(unittest.TestCase):
             d.file("RIDADE.HLP", "<<General>>\nDECOY HELP TEXT\n<<END>>\n")
             with Terminal(args=[path], cwd=d.path) as t:
                 t.wait_for_text(READY)
-                before = t.rows()
+                before = settled_rows(t)
                 t.send_keys("F1")
                 t.wait_for_text(PAGES[0])
                 self.assertIn("HELP", t.row(1))
@@ -95,7 +106,7 @@ class DriveSpace(unittest.TestCase):
             path = d.file("data.bin", b"x" * 10)
             with Terminal(args=[path]) as t:
                 t.wait_for_text(READY)
-                before = t.rows()
+                before = settled_rows(t)
                 t.send_keys("C-f")
                 t.wait_for_text("DRIVE SPACE FREE")
                 t.wait_for_text("Enter drive letter to show free space (except A or B)")
