@@ -30,7 +30,9 @@ constexpr const char* kKeyHelp = "F1 -- Help     F10 for MENU";
 bool OptionIs(const char* arg, const char* dos_form, const char* dash_form) {
     if (std::strlen(arg) < 2)
         return false;
-    const auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    const auto up = [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    };
     const bool dos = arg[0] == dos_form[0] && up(arg[1]) == dos_form[1];
     const bool dash = arg[0] == dash_form[0] && up(arg[1]) == dash_form[1];
     return dos || dash;
@@ -230,8 +232,8 @@ int VoraMain(int argc, char* argv[]) {
     dos::ConsoleSession session;
 
     const int org_disk = dos::getdisk();
-    char org_path[256] = "";
-    dos::getcurdir(0, org_path, sizeof org_path);
+    // Linux paths outgrow DOS's 256 bytes: keep the start directory whole.
+    const std::string org_path = dos::CurrentDirectory();
 
     cursor(0);
     MainWindow = InitKVWindows();
@@ -271,7 +273,7 @@ int VoraMain(int argc, char* argv[]) {
     DisplayWindow->Hide();
     MainWindow->Hide();
     dos::setdisk(org_disk);
-    dos::chdir(org_path);
+    dos::chdir(org_path.c_str());
     delete MainWindow;
     MainWindow = nullptr;
     delete DisplayWindow;

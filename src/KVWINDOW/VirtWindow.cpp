@@ -1,12 +1,12 @@
 // Windows that own their cells: all writing goes to memory, the screen
 // changes only on Show, Update and Hide.
-#include "KVWINDOW.h"
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "KVWINDOW.h"
 
 int initkvwindows = 0;
 dos::text_info orgwindow{};
@@ -19,7 +19,9 @@ const char* const kSingle[6] = {"\xDA", "\xBF", "\xC0", "\xD9", "\xC4", "\xB3"};
 const char* const kDouble[6] = {"\xC9", "\xBB", "\xC8", "\xBC", "\xCD", "\xBA"};
 const char* const kBlank[6] = {" ", " ", " ", " ", " ", " "};
 
-int Attr(int back, int fore) { return (back * 16 + fore) & 0xFF; }
+int Attr(int back, int fore) {
+    return (back * 16 + fore) & 0xFF;
+}
 
 } // namespace
 
@@ -34,7 +36,9 @@ void ExitKVWindows() {
     dos::window(orgwindow.winleft, orgwindow.wintop, orgwindow.winright, orgwindow.winbottom);
 }
 
-void cursor(int a) { dos::_setcursortype(a == 1 ? dos::_NORMALCURSOR : dos::_NOCURSOR); }
+void cursor(int a) {
+    dos::_setcursortype(a == 1 ? dos::_NORMALCURSOR : dos::_NOCURSOR);
+}
 
 VirtWindow::VirtWindow(const char* title_, const char* subtitle_, int forecolor_, int backcolor_,
                        int title_forecolor_, int title_backcolor_, int subtitle_forecolor_,

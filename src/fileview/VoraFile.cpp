@@ -1,13 +1,12 @@
 // The file object: naming, opening, the read buffer and its refill, and
 // the positioning that every jump goes through.
-#include "RIDADE.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "RIDADE.h"
 #include "fileview/HexView.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"

@@ -127,7 +127,9 @@ void PutOne(Model& m, unsigned char ch) {
 
 namespace detail {
 
-backend::ScreenImage& Screen() { return M().image; }
+backend::ScreenImage& Screen() {
+    return M().image;
+}
 
 void ResetScreen(int rows) {
     static_cast<void>(M());
@@ -171,8 +173,12 @@ void gotoxy(int x, int y) {
     m.cury = y;
 }
 
-int wherex() { return M().curx; }
-int wherey() { return M().cury; }
+int wherex() {
+    return M().curx;
+}
+int wherey() {
+    return M().cury;
+}
 
 int gettext(int left, int top, int right, int bottom, void* dest) {
     Model& m = M();
@@ -196,7 +202,9 @@ int puttext(int left, int top, int right, int bottom, const void* src) {
     return 1;
 }
 
-void _setcursortype(int shape) { M().image.cursor_shape = shape; }
+void _setcursortype(int shape) {
+    M().image.cursor_shape = shape;
+}
 
 void textcolor(int color) {
     Model& m = M();
@@ -208,7 +216,9 @@ void textbackground(int color) {
     m.attr = (m.attr & 0x8F) | ((color & 0x07) << 4);
 }
 
-void textattr(int attr) { M().attr = attr & 0xFF; }
+void textattr(int attr) {
+    M().attr = attr & 0xFF;
+}
 
 int cputs(const char* s) {
     Model& m = M();
@@ -291,7 +301,9 @@ void delay(unsigned milliseconds) {
     backend::Sleep(milliseconds);
 }
 
-void refresh() { Present(M()); }
+void refresh() {
+    Present(M());
+}
 
 bool ConsoleFits(std::string* why) {
     int cols = 0, rows = 0;
@@ -301,18 +313,25 @@ bool ConsoleFits(std::string* why) {
         return true;
     if (why) {
         char text[160];
-        std::snprintf(text, sizeof text,
-                      "The terminal is %d x %d; this program needs at least 80 columns and 24 rows.",
-                      cols, rows);
+        std::snprintf(
+            text, sizeof text,
+            "The terminal is %d x %d; this program needs at least 80 columns and 24 rows.", cols,
+            rows);
         *why = text;
     }
     return false;
 }
 
-ConsoleSession::ConsoleSession() { backend::SessionStart(); }
-ConsoleSession::~ConsoleSession() { backend::SessionEnd(); }
+ConsoleSession::ConsoleSession() {
+    backend::SessionStart();
+}
+ConsoleSession::~ConsoleSession() {
+    backend::SessionEnd();
+}
 
-void SuspendConsole() { backend::Suspend(); }
+void SuspendConsole() {
+    backend::Suspend();
+}
 
 void ResumeConsole() {
     backend::Resume();

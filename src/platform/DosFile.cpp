@@ -1,6 +1,7 @@
 #include "DosFile.h"
 
 #include <cerrno>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -35,7 +36,9 @@ int open(const char* path, int mode) {
     return fd;
 }
 
-int close(int handle) { return ::close(handle) == 0 ? 0 : Fail(errno); }
+int close(int handle) {
+    return ::close(handle) == 0 ? 0 : Fail(errno);
+}
 
 long read(int handle, void* buf, unsigned count) {
     auto* out = static_cast<char*>(buf);
@@ -75,12 +78,16 @@ long write(int handle, const void* buf, unsigned count) {
 }
 
 std::int64_t lseek(int handle, std::int64_t offset, int whence) {
-    const int w = whence == SEEK_FROM_END ? SEEK_END : whence == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_SET;
+    const int w = whence == SEEK_FROM_END       ? SEEK_END
+                  : whence == SEEK_FROM_CURRENT ? SEEK_CUR
+                                                : SEEK_SET;
     const off_t r = ::lseek(handle, static_cast<off_t>(offset), w);
     return r < 0 ? Fail(errno) : static_cast<std::int64_t>(r);
 }
 
-std::int64_t tell(int handle) { return lseek(handle, 0, SEEK_FROM_CURRENT); }
+std::int64_t tell(int handle) {
+    return lseek(handle, 0, SEEK_FROM_CURRENT);
+}
 
 std::int64_t filelength(int handle) {
     struct stat st {};
@@ -95,10 +102,13 @@ std::int64_t filelength(int handle) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
-int last_error() { return g_last_error; }
+int last_error() {
+    return g_last_error;
+}
 
 bool SameFile(int handle, const char* path) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (::fstat(handle, &a) != 0 || ::stat(path, &b) != 0)
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

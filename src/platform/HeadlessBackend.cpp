@@ -1,10 +1,9 @@
 // The backend of the tests: no terminal, keys from a script.
-#include "HeadlessConsole.h"
-
 #include <deque>
 #include <vector>
 
 #include "ConsoleBackend.h"
+#include "HeadlessConsole.h"
 
 namespace dos {
 namespace {
@@ -41,8 +40,12 @@ bool QuerySize(int& cols, int& rows) {
     return true;
 }
 
-void Present(const ScreenImage&) { ++S().presents; }
-bool KeyWaiting() { return !S().keys.empty() && S().keys.front().typed; }
+void Present(const ScreenImage&) {
+    ++S().presents;
+}
+bool KeyWaiting() {
+    return !S().keys.empty() && S().keys.front().typed;
+}
 
 // The program waits: the user types the next key of the script.
 bool WaitKey(int) {
@@ -106,7 +109,9 @@ void PushTypeAhead(std::initializer_list<int> keys) {
         PushKey(k, true);
 }
 
-std::size_t KeysLeft() { return S().keys.size(); }
+std::size_t KeysLeft() {
+    return S().keys.size();
+}
 
 std::uint8_t CharAt(int x, int y) {
     const auto& s = detail::Screen();
@@ -126,10 +131,16 @@ std::string RowText(int y) {
     return row;
 }
 
-std::vector<std::uint8_t> Snapshot() { return detail::Screen().cells; }
-int PresentCount() { return S().presents; }
+std::vector<std::uint8_t> Snapshot() {
+    return detail::Screen().cells;
+}
+int PresentCount() {
+    return S().presents;
+}
 
-std::size_t WaitCount() { return S().screens_at_waits.size(); }
+std::size_t WaitCount() {
+    return S().screens_at_waits.size();
+}
 
 std::vector<std::uint8_t> SnapshotAtWait(std::size_t wait) {
     return wait < S().screens_at_waits.size() ? S().screens_at_waits[wait]

@@ -1,11 +1,12 @@
-#include "Dos.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <limits.h>
 #include <string>
+
+#include <limits.h>
 #include <unistd.h>
+
+#include "Dos.h"
 
 namespace dos {
 namespace {
@@ -34,7 +35,9 @@ void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
     CopyOut(ext, has_ext ? base.substr(dot) : "");
 }
 
-const char* getenv(const char* name) { return std::getenv(name); }
+const char* getenv(const char* name) {
+    return std::getenv(name);
+}
 
 int putenv(const char* assignment) {
     const char* eq = std::strchr(assignment, '=');
@@ -63,7 +66,9 @@ std::uint64_t coreleft() {
     }
     const long pages = ::sysconf(_SC_AVPHYS_PAGES);
     const long size = ::sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) : 0;
+    return pages > 0 && size > 0
+               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size)
+               : 0;
 }
 
 std::string CurrentDirectory() {

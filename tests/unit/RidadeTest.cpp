@@ -59,8 +59,9 @@ TEST_F(ProgramTest, ErrorBoxLayout) {
     PushKeys({27});
     ErrorBox("Disk full");
     // "Disk full" is 9 long: a 14 x 5 box centred at (33, 10), shadow beyond.
-    EXPECT_EQ(RowTextAtWait(0, 10).substr(32, 14),
-              "\xC9\xCD\xCD\xCD" "ERROR" "\xCD\xCD\xCD\xCD\xBB");
+    EXPECT_EQ(RowTextAtWait(0, 10).substr(32, 14), "\xC9\xCD\xCD\xCD"
+                                                   "ERROR"
+                                                   "\xCD\xCD\xCD\xCD\xBB");
     EXPECT_EQ(RowTextAtWait(0, 12).substr(32, 14), "\xBA Disk full  \xBA");
     EXPECT_EQ(AttrAtWait(0, 35, 12), 0x4E);
     // The subtitle is longer than the box: it is cut at the box's edges.
@@ -94,8 +95,9 @@ TEST_F(ProgramTest, CreateTitlesDrawsTheFixedLines) {
         EXPECT_EQ(AttrAt(1, 1), 0x3F);
         EXPECT_EQ(Row(rows - 2), std::string(80, '\xC4'));
         EXPECT_EQ(AttrAt(1, rows - 2), 0x1E);
-        EXPECT_EQ(Row(rows - 1),
-                  "Filename:                       Total Length: 0000000000    Offset: 0000000000  ");
+        EXPECT_EQ(
+            Row(rows - 1),
+            "Filename:                       Total Length: 0000000000    Offset: 0000000000  ");
         EXPECT_EQ(Row(rows).substr(0, 78), "F1 -- Help     F10 for MENU" + std::string(51, ' '));
         EXPECT_EQ(CharAt(79, rows), 177);
         EXPECT_EQ(AttrAt(2, 2), 0x1F); // the display window, white on blue

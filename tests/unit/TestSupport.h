@@ -2,11 +2,11 @@
 // the ten slots empty, and temporary files that remove themselves.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "RIDADE.h"
 #include "platform/HeadlessConsole.h"
@@ -18,7 +18,9 @@ namespace testsupport {
 void ResetProgram(int rows = 25);
 
 // The program's own text of a screen row, cells as bytes.
-inline std::string Row(int y) { return dos::headless::RowText(y); }
+inline std::string Row(int y) {
+    return dos::headless::RowText(y);
+}
 
 // A file in a fresh temporary directory, removed with the object.
 class TempFile {

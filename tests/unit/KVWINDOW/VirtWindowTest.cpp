@@ -1,5 +1,4 @@
 #include "KVWINDOW/KVWINDOW.h"
-
 #include "TestSupport.h"
 
 using testsupport::ProgramTest;
@@ -11,10 +10,8 @@ TEST_F(ProgramTest, CentresAndFitsToTheScreen) {
         int width, height, shadow, x, y;
         int want_x, want_y, want_width;
     } cases[] = {
-        {60, 22, 0, -1, -1, 10, 1, 60},
-        {80, 5, 0, -1, -1, 1, 10, 80},
-        {75, 5, 0, -1, -1, 3, 10, 75},
-        {80, 5, 1, 1, 1, 1, 1, 79},
+        {60, 22, 0, -1, -1, 10, 1, 60}, {80, 5, 0, -1, -1, 1, 10, 80},
+        {75, 5, 0, -1, -1, 3, 10, 75},  {80, 5, 1, 1, 1, 1, 1, 79},
         {80, 5, 0, 1, 1, 1, 1, 80},
     };
     for (const Case& c : cases) {
@@ -50,7 +47,9 @@ TEST_F(ProgramTest, BorderClipsAtTheRightFrame) {
     std::string row;
     for (int c = 0; c < 10; ++c)
         row.push_back(static_cast<char>(w.win_buffer[static_cast<size_t>(10 + c)].character));
-    EXPECT_EQ(row, "\xB3" "ABCDEFGH" "\xB3");
+    EXPECT_EQ(row, "\xB3"
+                   "ABCDEFGH"
+                   "\xB3");
 }
 
 TEST_F(ProgramTest, BorderlessWindowRunsOnIntoTheNextRow) {

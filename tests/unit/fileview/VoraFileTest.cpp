@@ -1,8 +1,8 @@
+#include <numeric>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <numeric>
 
 #include "TestSupport.h"
 #include "platform/Dos.h"
@@ -165,7 +165,8 @@ TEST_F(ProgramTest, ThingsThatAreNotFilesDoNotOpen) {
     testsupport::TempDir dir;
     const std::string fifo = dir.path() + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {dir.path(), fifo, std::string("/dev/zero"), dir.path() + "/missing"}) {
+    for (const std::string& path :
+         {dir.path(), fifo, std::string("/dev/zero"), dir.path() + "/missing"}) {
         SCOPED_TRACE(path);
         VoraFile& slot = vorafile[0];
         ASSERT_EQ(slot.SetFileName(path.c_str()), 1);
