@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,10 +124,10 @@ bool AskOutputName(VirtWindow& win, const VoraFile& file, std::array<char, 256>&
         ErrorBox("Cannot print a file into itself!");
         return false;
     }
-    if (std::FILE* existing = std::fopen(name.data(), "r")) {
-        std::fclose(existing);
+    // A file that exists but cannot be read is asked about too.
+    std::error_code ec;
+    if (std::filesystem::exists(name.data(), ec))
         return YesNoBox("File exists. Overwrite file (Y/N) ?") == 1;
-    }
     return true;
 }
 
