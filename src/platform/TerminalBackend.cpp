@@ -339,8 +339,11 @@ void Activate() {
     } else {
         ::reset_prog_mode();
         int cols = 0, rows = 0;
-        if (TerminalSize(t.fd, cols, rows))
+        if (TerminalSize(t.fd, cols, rows)) {
             ::resize_term(rows, cols);
+            t.term_cols = cols;
+            t.term_rows = rows;
+        }
         t.active = true;
         t.repaint = true;
     }
@@ -607,7 +610,8 @@ bool WaitKey(int timeout_ms) {
             Drain();
             if (!t.keys.empty())
                 return true;
-        } else if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        }
+        if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             // The terminal is gone: nobody is left to press a key.
             std::exit(1);
         }

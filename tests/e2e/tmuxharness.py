@@ -74,6 +74,40 @@ def vora_path():
     return _VORA
 
 
+_WATCHDOG_CODE = r"""
+import os, subprocess, sys
+fd, prefix, directory = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+try:
+    os.read(fd, 1)  # returns when the test process is gone, however it ended
+except OSError:
+    pass
+for name in os.listdir(directory):
+    if name.startswith(prefix):
+        path = os.path.join(directory, name)
+        subprocess.run(["tmux", "-S", path, "kill-server"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
+"""
+_watchdog_pipe = None
+
+
+def _start_watchdog(socket_dir, prefix):
+    """Starts, once, a process that removes this process's tmux servers
+    when it ends, even when it is killed."""
+    global _watchdog_pipe
+    if _watchdog_pipe is not None:
+        return
+    r, w = os.pipe()
+    subprocess.Popen([sys.executable, "-c", _WATCHDOG_CODE, str(r), prefix, socket_dir],
+                     pass_fds=(r,), start_new_session=True, stdin=subprocess.DEVNULL,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=_tmux_env())
+    os.close(r)
+    _watchdog_pipe = w  # held open for the life of this process
+
+
 def _tmux_env():
     env = dict(os.environ)
     env.pop("TMUX", None)
@@ -111,7 +145,8 @@ class Terminal:
         self.timeout = timeout
         with _counter_lock:
             n = next(_counter)
-        self.server = "vora-e2e-%d-%d-%d" % (os.getpid(), n, int(time.time() * 1000) % 100000)
+        self.prefix = "vora-e2e-%d-" % os.getpid()
+        self.server = "%s%d-%d" % (self.prefix, n, int(time.time() * 1000) % 100000)
         self.target = "t:0.0"
         self.socket_path = None
         self.started = False
@@ -162,6 +197,7 @@ class Terminal:
         self.started = True
         self.socket_path = self._tmux("display-message", "-p", "-t", self.target,
                                       "#{socket_path}").strip()
+        _start_watchdog(os.path.dirname(self.socket_path), self.prefix)
         self._tmux("set", "-g", "window-size", "manual")
         self._tmux("set", "-g", "escape-time", "0")
         self._tmux("set", "-g", "remain-on-exit", "on")
