@@ -185,6 +185,20 @@ TEST_F(PrintingTest, OnePageOfAHundredBytesFileRunsOnPastTheEnd) {
         EXPECT_EQ(page[i], "0000000100" + kNoBytes) << i;
 }
 
+TEST_F(PrintingTest, AnEmptyFilePrintsBlankLines) {
+    TempFile file(std::vector<std::uint8_t>{}, "empty.bin");
+    VoraFile& f = Load(file);
+    Answer("empty.txt", "1");
+    PushKeys({'x'});
+    f.PrintHex();
+    const auto pages = Pages(Out("empty.txt"));
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].size(), 11u + 48u);
+    ExpectFirstHeader(pages[0], Upper(file.path()), 0, 1);
+    for (size_t i = 11; i < pages[0].size(); ++i)
+        EXPECT_EQ(pages[0][i], "0000000000" + kNoBytes) << i;
+}
+
 TEST_F(PrintingTest, LaterPagesHaveTheShortHeaderAndFortyNineLines) {
     TempFile file(Counting(2000), "two.bin");
     VoraFile& f = Load(file);
