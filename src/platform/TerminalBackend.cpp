@@ -301,6 +301,7 @@ void StartCurses() {
     if (t.screen == nullptr)
         NoTerminal("its type is not known (TERM).");
     ::set_term(t.screen);
+    ::set_escdelay(kEscapeDelayMs); // again: the screen takes its own copy
     ::raw();
     ::noecho();
     ::nonl();
