@@ -118,6 +118,28 @@ TEST_F(MenuLayoutTest, HotLettersAndShownTexts) {
     EXPECT_EQ(RowTextAtWait(1, 25).substr(0, 15), " Open new file.");
 }
 
+TEST_F(MenuLayoutTest, AnyKeysLeaveTheScreenAsItWas) {
+    const int pool[] = {kEnter, kEsc, kDown, kRight, 575, 572, 571,
+                        579,    559,  'r',   'p',    'x', '~', 8};
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int run = 0; run < 300; ++run) {
+        SCOPED_TRACE(run);
+        dos::headless::Reset();
+        const auto before = dos::headless::Snapshot();
+        std::vector<int> keys;
+        for (std::uint32_t n = next() % 12; n > 0; --n)
+            keys.push_back(pool[next() % std::size(pool)]);
+        keys.insert(keys.end(), {kEsc, kEsc, kEsc});
+        PushKeys(keys);
+        const int got = menu.Display();
+        const bool command = got > 1100 && got < 1800 && got % 100 >= 1 &&
+                             got % 100 <= menu.GetNumOptions(got / 100 % 10 - 1);
+        EXPECT_TRUE(got == 0 || got == -1 || command) << got;
+        EXPECT_EQ(dos::headless::Snapshot(), before);
+    }
+}
+
 TEST_F(MenuLayoutTest, FillingTwiceKeepsOneMenu) {
     SetupMenu();
     EXPECT_EQ(menu.num_main_items, 7);

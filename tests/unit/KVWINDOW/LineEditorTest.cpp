@@ -145,4 +145,31 @@ TEST_F(LineEditorTest, NeverWritesMoreThanTheFieldIntoTheCallersBuffer) {
     EXPECT_EQ(std::string(guard + 8, 4), "####");
 }
 
+TEST_F(LineEditorTest, AnyKeysKeepTheTextInTheField) {
+    const int pool[] = {'a', 'Z', ' ', 0xFF, kBack, kEsc, 1, 31};
+    std::uint32_t seed = 777;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int run = 0; run < 300; ++run) {
+        SCOPED_TRACE(run);
+        const int maxlen = static_cast<int>(next() % 6);
+        char guard[16];
+        std::memset(guard, '#', sizeof guard);
+        char* text = guard + 4;
+        std::memset(text, 'o', static_cast<size_t>(maxlen));
+        text[maxlen] = '\0';
+        std::vector<int> keys;
+        for (std::uint32_t n = next() % 15; n > 0; --n)
+            keys.push_back(pool[next() % std::size(pool)]);
+        keys.push_back(kEnter);
+        dos::headless::Reset();
+        PushKeys(keys);
+        const int got = win->GetWindowLine(2, 2, text, maxlen, 0);
+        EXPECT_TRUE(got == kEnter || got == kEsc);
+        EXPECT_LE(std::strlen(text), static_cast<size_t>(maxlen));
+        EXPECT_EQ(std::string(guard, 4), "####");
+        EXPECT_EQ(std::string(guard + 5 + maxlen, 16 - 5 - static_cast<size_t>(maxlen)),
+                  std::string(16 - 5 - static_cast<size_t>(maxlen), '#'));
+    }
+}
+
 } // namespace
