@@ -59,14 +59,14 @@ void DrawCodeBox(const VoraFile& f) {
     box.SetStaticWindow();
 }
 
+} // namespace
+
 void DrawUsingTableBox() {
     VirtWindow box("", "", 15, 3, 15, 3, 15, 3, 13, 1, 0, 0);
     box.XYWrite(2, 1, "Using table");
     box.Show(-1, orgwindow.screenheight - 2);
     box.SetStaticWindow();
 }
-
-} // namespace
 
 void VoraFile::DisplayHex() {
     VirtWindow& win = *DisplayWindow;

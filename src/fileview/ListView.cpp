@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "RIDADE.h"
+#include "fileview/HexView.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ constexpr std::uint32_t kDefaultRecordLength = 80;
 // 16 bits.
 int AsSigned16(std::uint32_t v) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
-}
-
-void DrawUsingTableBox() {
-    VirtWindow box("", "", 15, 3, 15, 3, 15, 3, 13, 1, 0, 0);
-    box.XYWrite(2, 1, "Using table");
-    box.Show(-1, orgwindow.screenheight - 2);
-    box.SetStaticWindow();
 }
 
 void DrawRecordLengthBox(std::uint32_t length) {

@@ -112,10 +112,10 @@ void Take(ffblk* block, Search* search) {
 
 int findfirst(const char* pattern, ffblk* block, int attrib) {
     findclose(block);
-    const std::string spec = pattern ? pattern : "";
-    const std::size_t slash = spec.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : spec.substr(0, slash + 1);
-    const std::string namepat = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    const std::string text = pattern ? pattern : "";
+    const std::size_t slash = text.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : text.substr(0, slash + 1);
+    const std::string namepat = slash == std::string::npos ? text : text.substr(slash + 1);
     if (namepat.empty() || attrib == FA_LABEL)
         return -1;
 
