@@ -1,14 +1,17 @@
-// Finding a pattern in a block. The vector path tests 64 start indexes at a
-// time on the pattern's first and last byte and compares the bytes between
-// only where both agree; folding is an OR with 0x20 on the lanes of a letter,
-// which maps exactly the two cases of that letter together and nothing else.
-// Indexes past the block's valid bytes are never read.
+// Finding a pattern in a block. The vector path (AVX2, chosen at run time)
+// tests 64 start indexes at a time on the pattern's first and last byte and
+// compares the bytes between only where both agree; folding is an OR with
+// 0x20 on the lanes of a letter, which maps exactly the two cases of that
+// letter together and nothing else. Indexes past the block's valid bytes
+// are never read. (A 512-bit path measured no faster on the processors here.)
 #include "ScanKernels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The vector path needs GCC's per-function target options.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #define VORA_SCAN_X86 1
 #endif
@@ -90,45 +93,6 @@ bool ScanCount(const Pattern& p, const std::uint8_t* buf, long lo, long hi, bool
 
 #ifdef VORA_SCAN_X86
 
-#define VORA_AVX2 __attribute__((target("avx2,popcnt")))
-#define VORA_AVX2_INLINE __attribute__((target("avx2,popcnt"), always_inline)) inline
-
-struct Lanes {
-    __m256i v0, v1, or0, or1;
-};
-
-VORA_AVX2_INLINE Lanes MakeLanes(const Pattern& p) {
-    const std::uint8_t first = p.bytes[0];
-    const std::uint8_t last = p.bytes[p.n - 1];
-    const std::uint8_t o0 = p.fold && IsLetter(first) ? 0x20 : 0;
-    const std::uint8_t o1 = p.fold && IsLetter(last) ? 0x20 : 0;
-    Lanes l;
-    l.v0 = _mm256_set1_epi8(static_cast<char>(first | o0));
-    l.v1 = _mm256_set1_epi8(static_cast<char>(last | o1));
-    l.or0 = _mm256_set1_epi8(static_cast<char>(o0));
-    l.or1 = _mm256_set1_epi8(static_cast<char>(o1));
-    return l;
-}
-
-VORA_AVX2_INLINE __m256i Load(const std::uint8_t* s) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-}
-
-// Bit k set: start index s + k passes the first- and last-byte test. Reads
-// s[0 .. 63 + off_last].
-VORA_AVX2_INLINE std::uint64_t Candidates(const Lanes& l, const std::uint8_t* s,
-                                          unsigned off_last) {
-    const __m256i a0 = _mm256_or_si256(Load(s), l.or0);
-    const __m256i a1 = _mm256_or_si256(Load(s + 32), l.or0);
-    const __m256i b0 = _mm256_or_si256(Load(s + off_last), l.or1);
-    const __m256i b1 = _mm256_or_si256(Load(s + off_last + 32), l.or1);
-    const __m256i e0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, l.v0), _mm256_cmpeq_epi8(b0, l.v1));
-    const __m256i e1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, l.v0), _mm256_cmpeq_epi8(b1, l.v1));
-    const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(e0));
-    const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(e1));
-    return lo | (static_cast<std::uint64_t>(hi) << 32);
-}
-
 inline unsigned LowBit(std::uint64_t m) {
     return static_cast<unsigned>(__builtin_ctzll(m));
 }
@@ -136,60 +100,118 @@ inline unsigned HighBit(std::uint64_t m) {
     return 63u - static_cast<unsigned>(__builtin_clzll(m));
 }
 
+struct Bytes {
+    std::uint8_t v0, v1, or0, or1;
+};
+
+// The first and last pattern bytes as the lanes compare them.
+Bytes EndBytes(const Pattern& p) {
+    const std::uint8_t first = p.bytes[0];
+    const std::uint8_t last = p.bytes[p.n - 1];
+    const std::uint8_t o0 = p.fold && IsLetter(first) ? 0x20 : 0;
+    const std::uint8_t o1 = p.fold && IsLetter(last) ? 0x20 : 0;
+    return {static_cast<std::uint8_t>(first | o0), static_cast<std::uint8_t>(last | o1), o0, o1};
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+namespace avx2 {
+
+struct Lanes {
+    __m256i v0, v1, or0, or1;
+};
+
+inline Lanes MakeLanes(const Pattern& p) {
+    const Bytes b = EndBytes(p);
+    return {_mm256_set1_epi8(static_cast<char>(b.v0)), _mm256_set1_epi8(static_cast<char>(b.v1)),
+            _mm256_set1_epi8(static_cast<char>(b.or0)), _mm256_set1_epi8(static_cast<char>(b.or1))};
+}
+
+inline __m256i Load(const std::uint8_t* s) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+}
+
+// Bit k set: start index s + k passes the first- and last-byte test. Reads
+// s[0 .. 63 + off].
+[[gnu::always_inline]] inline std::uint64_t Candidates(const Lanes& l, const std::uint8_t* s,
+                                                       unsigned off) {
+    const __m256i a0 = _mm256_or_si256(Load(s), l.or0);
+    const __m256i a1 = _mm256_or_si256(Load(s + 32), l.or0);
+    const __m256i b0 = _mm256_or_si256(Load(s + off), l.or1);
+    const __m256i b1 = _mm256_or_si256(Load(s + off + 32), l.or1);
+    const __m256i e0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, l.v0), _mm256_cmpeq_epi8(b0, l.v1));
+    const __m256i e1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, l.v0), _mm256_cmpeq_epi8(b1, l.v1));
+    const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(e0));
+    const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(e1));
+    return lo | (static_cast<std::uint64_t>(hi) << 32);
+}
+
 // Below 64 start indexes the vector pass has no whole window to read.
 constexpr long kWindow = 64;
 
-VORA_AVX2 long FirstAvx2(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+[[gnu::always_inline]] inline long FirstIn(const Pattern& p, const std::uint8_t* buf, long base,
+                                           std::uint64_t m) {
+    for (; m; m &= m - 1)
+        if (MiddleMatches(p, buf + base + LowBit(m)))
+            return base + LowBit(m);
+    return -1;
+}
+
+[[gnu::always_inline]] inline long LastIn(const Pattern& p, const std::uint8_t* buf, long base,
+                                          std::uint64_t m) {
+    for (; m; m &= ~(std::uint64_t{1} << HighBit(m)))
+        if (MiddleMatches(p, buf + base + HighBit(m)))
+            return base + HighBit(m);
+    return -1;
+}
+
+long First(const Pattern& p, const std::uint8_t* buf, unsigned len) {
     const long last = static_cast<long>(len) - p.n;
     if (last < kWindow - 1)
         return ScanFirst(p, buf, 0, last);
     const Lanes l = MakeLanes(p);
     const unsigned off = p.n - 1;
-    auto first_in = [&](long base, std::uint64_t m) -> long {
-        for (; m; m &= m - 1)
-            if (MiddleMatches(p, buf + base + LowBit(m)))
-                return base + LowBit(m);
-        return -1;
-    };
+    const long end = last - (kWindow - 1); // the last whole window's start
     long i = 0;
-    for (; i + kWindow - 1 <= last; i += kWindow)
-        if (const std::uint64_t m = Candidates(l, buf + i, off))
-            if (const long hit = first_in(i, m); hit >= 0)
+    for (; i <= end; i += kWindow) {
+        const std::uint64_t m = Candidates(l, buf + i, off);
+        if (m != 0) {
+            const long hit = FirstIn(p, buf, i, m);
+            if (hit >= 0)
                 return hit;
+        }
+    }
     if (i > last)
         return -1;
     // The rest, through the window that ends at the last index.
-    const long j = last - (kWindow - 1);
-    return first_in(i, Candidates(l, buf + j, off) >> (i - j));
+    return FirstIn(p, buf, i, Candidates(l, buf + end, off) >> (i - end));
 }
 
-VORA_AVX2 long LastAvx2(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+long Last(const Pattern& p, const std::uint8_t* buf, unsigned len) {
     const long last = static_cast<long>(len) - p.n;
     if (last < kWindow - 1)
         return ScanLast(p, buf, 0, last);
     const Lanes l = MakeLanes(p);
     const unsigned off = p.n - 1;
-    auto last_in = [&](long base, std::uint64_t m) -> long {
-        for (; m; m &= ~(std::uint64_t{1} << HighBit(m)))
-            if (MiddleMatches(p, buf + base + HighBit(m)))
-                return base + HighBit(m);
-        return -1;
-    };
     long i = last - (kWindow - 1);
-    for (; i >= 0; i -= kWindow)
-        if (const std::uint64_t m = Candidates(l, buf + i, off))
-            if (const long hit = last_in(i, m); hit >= 0)
+    for (; i >= 0; i -= kWindow) {
+        const std::uint64_t m = Candidates(l, buf + i, off);
+        if (m != 0) {
+            const long hit = LastIn(p, buf, i, m);
+            if (hit >= 0)
                 return hit;
+        }
+    }
     const long top = i + kWindow - 1; // indexes 0 .. top are left, top < 63
     if (top < 0)
         return -1;
-    return last_in(0, Candidates(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1));
+    return LastIn(p, buf, 0, Candidates(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1));
 }
 
 // Counts the candidates of one window in scan order; true when it stopped.
-VORA_AVX2_INLINE bool CountWindow(const Pattern& p, const std::uint8_t* buf, long base,
-                                  std::uint64_t m, bool backward, std::uint32_t stop,
-                                  std::uint32_t& t, std::uint32_t* stop_index) {
+[[gnu::always_inline]] inline bool CountWindow(const Pattern& p, const std::uint8_t* buf, long base,
+                                               std::uint64_t m, bool backward, std::uint32_t stop,
+                                               std::uint32_t& t, std::uint32_t* stop_index) {
     if (p.n <= 2) {
         // Every candidate is a hit: count them at once unless the stop is
         // among them.
@@ -216,8 +238,8 @@ VORA_AVX2_INLINE bool CountWindow(const Pattern& p, const std::uint8_t* buf, lon
     return false;
 }
 
-VORA_AVX2 void CountAvx2(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backward,
-                         std::uint32_t stop, std::uint32_t* times_hit, std::uint32_t* stop_index) {
+void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backward,
+           std::uint32_t stop, std::uint32_t* times_hit, std::uint32_t* stop_index) {
     const long last = static_cast<long>(len) - p.n;
     std::uint32_t t = *times_hit;
     if (last < kWindow - 1) {
@@ -227,20 +249,18 @@ VORA_AVX2 void CountAvx2(const Pattern& p, const std::uint8_t* buf, unsigned len
     }
     const Lanes l = MakeLanes(p);
     const unsigned off = p.n - 1;
+    const long end = last - (kWindow - 1);
+    bool stopped = false;
     if (!backward) {
         long i = 0;
-        bool stopped = false;
-        for (; !stopped && i + kWindow - 1 <= last; i += kWindow)
+        for (; !stopped && i <= end; i += kWindow)
             if (const std::uint64_t m = Candidates(l, buf + i, off))
                 stopped = CountWindow(p, buf, i, m, false, stop, t, stop_index);
-        if (!stopped && i <= last) {
-            const long j = last - (kWindow - 1);
-            CountWindow(p, buf, i, Candidates(l, buf + j, off) >> (i - j), false, stop, t,
+        if (!stopped && i <= last)
+            CountWindow(p, buf, i, Candidates(l, buf + end, off) >> (i - end), false, stop, t,
                         stop_index);
-        }
     } else {
-        long i = last - (kWindow - 1);
-        bool stopped = false;
+        long i = end;
         for (; !stopped && i >= 0; i -= kWindow)
             if (const std::uint64_t m = Candidates(l, buf + i, off))
                 stopped = CountWindow(p, buf, i, m, true, stop, t, stop_index);
@@ -252,21 +272,27 @@ VORA_AVX2 void CountAvx2(const Pattern& p, const std::uint8_t* buf, unsigned len
     *times_hit = t;
 }
 
-bool HasAvx2() {
+} // namespace avx2
+#pragma GCC pop_options
+
+// The fastest path the processor has.
+Isa Best() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+        return Isa::Avx2;
+    return Isa::Portable;
 }
 
 #else
 
-bool HasAvx2() {
-    return false;
+Isa Best() {
+    return Isa::Portable;
 }
 
 #endif
 
 Isa& Chosen() {
-    static Isa isa = HasAvx2() ? Isa::Avx2 : Isa::Portable;
+    static Isa isa = Best();
     return isa;
 }
 
@@ -277,8 +303,8 @@ Isa ActiveIsa() {
 }
 
 Isa UseIsa(Isa isa) {
-    static const bool has_avx2 = HasAvx2();
-    Chosen() = isa == Isa::Avx2 && has_avx2 ? Isa::Avx2 : Isa::Portable;
+    static const Isa best = Best();
+    Chosen() = std::min(isa, best);
     return Chosen();
 }
 
@@ -287,7 +313,7 @@ long FindFirst(const Pattern& p, const std::uint8_t* buf, unsigned len) {
         return -1;
 #ifdef VORA_SCAN_X86
     if (Chosen() == Isa::Avx2)
-        return FirstAvx2(p, buf, len);
+        return avx2::First(p, buf, len);
 #endif
     return ScanFirst(p, buf, 0, static_cast<long>(len - p.n));
 }
@@ -297,7 +323,7 @@ long FindLast(const Pattern& p, const std::uint8_t* buf, unsigned len) {
         return -1;
 #ifdef VORA_SCAN_X86
     if (Chosen() == Isa::Avx2)
-        return LastAvx2(p, buf, len);
+        return avx2::Last(p, buf, len);
 #endif
     return ScanLast(p, buf, 0, static_cast<long>(len - p.n));
 }
@@ -308,7 +334,7 @@ void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backwar
         return;
 #ifdef VORA_SCAN_X86
     if (Chosen() == Isa::Avx2) {
-        CountAvx2(p, buf, len, backward, stop, times_hit, stop_index);
+        avx2::Count(p, buf, len, backward, stop, times_hit, stop_index);
         return;
     }
 #endif

@@ -1,7 +1,7 @@
 // The six block scans against a plain scan written from the rules: every
 // start index from 0 to bytesread - n, folding only a-z, overlapping hits,
-// counts that stop at the k-th hit. Each case runs on the vector path and
-// on the portable one.
+// counts that stop at the k-th hit. Each case runs on the vector path (where
+// the processor has it) and on the portable one.
 #include <cctype>
 #include <cstdint>
 #include <random>
@@ -116,12 +116,13 @@ struct Scanner {
 
 // Runs body once on each scan path.
 template <class F> void OnEachPath(F body) {
+    const scan::Isa was = scan::ActiveIsa();
     for (scan::Isa isa : {scan::Isa::Avx2, scan::Isa::Portable}) {
         const scan::Isa used = scan::UseIsa(isa);
         SCOPED_TRACE(used == scan::Isa::Avx2 ? "vector path" : "portable path");
         body();
     }
-    scan::UseIsa(scan::Isa::Avx2);
+    scan::UseIsa(was);
 }
 
 // Pads buf with bytes that would complete hits if they were ever read.
