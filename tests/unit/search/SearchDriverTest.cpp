@@ -381,6 +381,34 @@ TEST(DisplayGraph, BarCells) {
     }
 }
 
+// Whatever the text and the answers, the search ends with the cursor on a
+// byte of the file, the handle where it was and the file unchanged.
+TEST_F(SearchTest, AnyTextAndAnswers) {
+    std::mt19937 rng(5);
+    Bytes bytes(S + 5000);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>("0aA f\xE9"[rng() % 6]);
+    Load(bytes);
+    const char* answers[] = {"", "Y", "N", "F", "B", "y", "n", "x", "YES"};
+    const std::string chars = "0123456789abcdefgAF xyz\xE9%\"";
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        for (std::size_t k = rng() % 50; k > 0; --k)
+            text += chars[rng() % chars.size()];
+        auto pick = [&] { return answers[rng() % (sizeof answers / sizeof answers[0])]; };
+        const char* hex = pick();
+        const char* dir = pick();
+        const char* count = pick();
+        const char* scase = pick();
+        SCOPED_TRACE(testing::Message()
+                     << "'" << text << "' " << hex << "/" << dir << "/" << count << "/" << scase);
+        Run(static_cast<std::uint32_t>(rng() % bytes.size()), text.c_str(), hex, dir, count, scase,
+            rng() % 4);
+        EXPECT_LT(Cursor(), bytes.size());
+    }
+    EXPECT_EQ(file_->Contents(), bytes);
+}
+
 // ---- randomized: searches against a plain scan of the same bytes ----
 
 std::string HexOf(const Bytes& pattern, std::mt19937& rng) {

@@ -3,6 +3,7 @@
 #include "tools/Goto.h"
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,32 @@ TEST_F(GotoTest, TwelveCharacterEntriesStayWhole) {
     Enter("000000000034");
     EXPECT_EQ(Run({kUp, kUp, kEnter}), 12u);
     EXPECT_EQ(Run({kUp, kEnter}), 34u);
+}
+
+} // namespace
+
+namespace {
+
+// Whatever is typed, the cursor ends on a byte of the file and the file is
+// not written.
+TEST_F(GotoTest, AnyTextLandsOnAByte) {
+    std::mt19937 rng(99);
+    const std::string chars = "0123456789abcdefxX%+- .,\xE9";
+    const auto before = file_->Contents();
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        for (std::size_t k = 1 + rng() % 12; k > 0; --k)
+            text += chars[rng() % chars.size()];
+        SCOPED_TRACE(text);
+        PushText(text);
+        if (rng() % 4 == 0)
+            PushKeys({kUp});
+        PushKeys({kEnter});
+        Goto();
+        EXPECT_EQ(dos::headless::KeysLeft(), 0u);
+        EXPECT_LT(vorafile[0].GetCurrentOffset(), 100000u);
+    }
+    EXPECT_EQ(file_->Contents(), before);
 }
 
 } // namespace
