@@ -103,9 +103,9 @@ void FileSearch() {
             current = (current + 1) % 6;
         else if (key == kShiftTab || key == kUp)
             current = (current + 5) % 6;
-        else if (key == kEnter || key == kEsc)
-            break;
         win.Update();
+        if (key == kEnter || key == kEsc)
+            break;
     }
 
     cursor(0);

@@ -347,7 +347,10 @@ TEST_F(SearchTest, ProgressWindow) {
 
 TEST_F(SearchTest, EmptyFile) {
     Load(Bytes{});
+    PushTypeAhead({'q'});
+    const std::size_t wait = dos::headless::WaitCount();
     EXPECT_EQ(Run(0, "a", "N", "F", "N", "Y"), "Search not found: \"a\"");
+    EXPECT_EQ(InnerText(wait, "SEARCHING FORWARD", 2, 4, 22), "Percent Complete:   0%");
     EXPECT_EQ(Run(0, "a", "N", "B", "Y", "Y"), "\"a\" found 0 times.");
     EXPECT_EQ(Cursor(), 0u);
 }
