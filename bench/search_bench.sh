@@ -48,25 +48,17 @@ ABSENT = "zQ7#kP9w"   # 8 bytes, in no place of the file, either case
 C_ENV = dict(os.environ, LC_ALL="C")
 
 
-def timed(cmd):
-    best = []
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        subprocess.run(cmd, shell=True, env=C_ENV, stdout=subprocess.DEVNULL)
-        best.append(time.perf_counter() - t0)
-    return best
-
-
 def report(name, times):
     print("  %-38s best %7.3f s   median %7.3f s" % (name, min(times), statistics.median(times)))
     return min(times)
 
 
 q = "'" + path + "'"
-print("== standard tools on the same file (LC_ALL=C)")
-cat = report("cat FILE > /dev/null", timed("cat %s > /dev/null" % q))
-grep = report("grep -c -F (absent 8 bytes)", timed("grep -c -F '%s' %s" % (ABSENT, q)))
-grepi = report("grep -c -i -F (absent 8 bytes)", timed("grep -c -i -F '%s' %s" % (ABSENT, q)))
+tools = {
+    "cat": "cat %s > /dev/null" % q,
+    "grep": "grep -c -F '%s' %s" % (ABSENT, q),
+    "grepi": "grep -c -i -F '%s' %s" % (ABSENT, q),
+}
 
 
 def until(t, text, timeout=60):
@@ -105,24 +97,37 @@ def search(t, text, keys, message):
     return t1 - t0
 
 
-print("== the viewer, Enter to the message, through tmux")
+def run_tool(cmd):
+    t0 = time.perf_counter()
+    subprocess.run(cmd, shell=True, env=C_ENV, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - t0
+
+
+# Every round times every case, so that a change in the machine's load
+# touches all of them alike.
+times = {k: [] for k in ("cat", "grep", "grepi", "forward", "folded", "backward", "count")}
 with Terminal(vora, args=[path], width=80, height=25) as t:
     until(t, "F1 -- Help")
-    cases = {}
-    goto(t, "0", 0)
-    cases["forward"] = [search(t, ABSENT, [], "Search not found") for _ in range(runs)]
-    cases["folded"] = [search(t, ABSENT, ["Up", "N"], "Search not found") for _ in range(runs)]
-    goto(t, "100%", 999999999)
-    cases["backward"] = [search(t, ABSENT, ["Tab", "B"], "Search not found") for _ in range(runs)]
-    goto(t, "0", 0)
-    cases["count"] = [search(t, "Q7", ["Tab", "Tab", "Tab", "Y"], '"Q7" found')
-                      for _ in range(runs)]
-    found = [r for r in t.rows() if "found" in r]
+    for _ in range(runs):
+        for k, cmd in tools.items():
+            times[k].append(run_tool(cmd))
+        goto(t, "0", 0)
+        times["forward"].append(search(t, ABSENT, [], "Search not found"))
+        times["folded"].append(search(t, ABSENT, ["Up", "N"], "Search not found"))
+        times["count"].append(search(t, "Q7", ["Tab", "Tab", "Tab", "Y"], '"Q7" found'))
+        goto(t, "100%", 999999999)
+        times["backward"].append(search(t, ABSENT, ["Tab", "B"], "Search not found"))
     t.quit()
-fwd = report("forward, absent 8-byte text", cases["forward"])
-fold = report("forward, case-folded", cases["folded"])
-back = report("backward from the last byte", cases["backward"])
-count = report("count of \"Q7\" (about a million hits)", cases["count"])
+
+print("== standard tools on the same file (LC_ALL=C)")
+cat = report("cat FILE > /dev/null", times["cat"])
+grep = report("grep -c -F (absent 8 bytes)", times["grep"])
+grepi = report("grep -c -i -F (absent 8 bytes)", times["grepi"])
+print("== the viewer, Enter to the message, through tmux")
+fwd = report("forward, absent 8-byte text", times["forward"])
+fold = report("forward, case-folded", times["folded"])
+back = report("backward from the last byte", times["backward"])
+count = report("count of \"Q7\" (about a million hits)", times["count"])
 
 print("== ratios (best times)                      value   target")
 def ratio(name, value, target):
