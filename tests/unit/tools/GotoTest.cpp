@@ -99,7 +99,7 @@ TEST_F(GotoTest, WindowAndJump) {
               "Use up & down arrows to scroll through previous offsets entered.");
     EXPECT_EQ(row(11).substr(6, 62),
               "ENTER OFFSET: Example of Valid offsets are 15766,0xFF4d or 12%");
-    EXPECT_EQ(row(13).substr(6, 14), ">" + std::string(12, '\xF9') + " ");
+    EXPECT_EQ(row(13).substr(6, 14), std::string(">").append(12, '\xF9').append(" "));
     EXPECT_EQ(dos::headless::AttrAtWait(0, 7, 10), 0x2F);
 }
 
