@@ -575,11 +575,22 @@ bool KeyWaiting() {
     Terminal& t = T();
     if (!t.keys.empty())
         return true;
+    // A long operation asks once per block; asking the terminal more than
+    // once a millisecond only costs system calls.
+    static timespec last_empty{};
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long since_us =
+        (now.tv_sec - last_empty.tv_sec) * 1000000L + (now.tv_nsec - last_empty.tv_nsec) / 1000;
+    if (since_us >= 0 && since_us < 1000)
+        return false;
     EnsureActive();
     if (!t.active)
         return false;
     HandleResize();
     Drain();
+    if (t.keys.empty())
+        last_empty = now;
     return !t.keys.empty();
 }
 
