@@ -17,8 +17,9 @@
 namespace {
 
 constexpr std::uint32_t kChunk = 32000;
-// Chunks are read one by one but gathered and written this many at a time:
-// fewer, larger writes, and no copy through the stream's own buffer.
+// Chunks are taken one by one (progress and Esc per chunk) but read and
+// written this many at a time: fewer, larger system calls, and no copy
+// through the stream's own buffer.
 constexpr std::uint32_t kChunksPerWrite = 32;
 
 void UpperCase(char* s) {
@@ -186,12 +187,13 @@ void VoraFile::Cut() {
         return;
     }
     std::uint32_t totalbyteswrit = 0;
-    std::size_t gathered = 0;
+    std::size_t filled = 0;   // bytes read ahead into the buffer
+    std::size_t gathered = 0; // of those, the chunks taken so far
     // Writes the chunks gathered so far; false when they did not all go out.
     auto write_gathered = [&]() {
         const std::size_t byteswritten = gathered ? target.Write(mybuffer.get(), gathered) : 0;
         const bool whole = byteswritten == gathered;
-        gathered = 0;
+        gathered = filled = 0;
         if (!whole)
             ErrorBox("Could not write buffer in Cut Function!");
         return whole;
@@ -203,9 +205,16 @@ void VoraFile::Cut() {
             return;
         }
         const unsigned want = length < kChunk ? length : kChunk;
-        const long bytesread = dos::read(fhandle, mybuffer.get() + gathered, want);
+        // One read fetches the chunks the buffer holds; they are then taken
+        // one by one, as if each were read on its own.
+        if (gathered == filled) {
+            const std::size_t room = kChunk * kChunksPerWrite - filled;
+            const long bytesread = dos::read(fhandle, mybuffer.get() + filled,
+                                             static_cast<unsigned>(length < room ? length : room));
+            filled += bytesread > 0 ? static_cast<std::size_t>(bytesread) : 0;
+        }
         // The file ended early or failed: stop, never loop on it.
-        if (bytesread != static_cast<long>(want)) {
+        if (filled - gathered < want) {
             if (write_gathered())
                 ErrorBox("Could not read file in Cut Function!");
             return;
