@@ -131,8 +131,10 @@ std::uint16_t FindFiles(const char* in_filespec) {
         rec->date = block.ff_fdate;
         rec->size = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(block.ff_fsize, std::numeric_limits<std::uint32_t>::max()));
+        // Hidden directories (".config") are ordinary ones here: only the
+        // parent is marked as the way up.
         if (block.ff_attrib & dos::FA_DIREC)
-            rec->name = block.ff_name[0] == '.' ? kParentPrefix : kDirPrefix;
+            rec->name = std::strcmp(block.ff_name, "..") == 0 ? kParentPrefix : kDirPrefix;
         rec->name += block.ff_name;
         files.push_back(std::move(rec));
     }

@@ -130,6 +130,17 @@ TEST_F(FileChooserTest, ScanListsFixedEntryParentDirectoriesThenFiles) {
     EXPECT_TRUE(files.empty());
 }
 
+TEST_F(FileChooserTest, OnlyTheParentGetsTheUpArrow) {
+    MakeDir(".config");
+    MakeDir("bin");
+    ASSERT_EQ(FindFiles("*.*"), 4);
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"CHOOSE HERE TO ENTER FILENAME", "\x18..", "\x19.config",
+                                        "\x19"
+                                        "bin"}));
+    files.clear();
+}
+
 TEST_F(FileChooserTest, RootHasNoParentEntry) {
     ASSERT_EQ(dos::chdir("/"), 0);
     FindFiles("*.*");
