@@ -111,7 +111,28 @@ void SaveBookMarks() {
     // when written whole: a failure never costs the bookmarks on disk.
     const fs::path target = Target(vorabookmark);
     std::error_code ec;
-    const bool exists = fs::exists(target, ec);
+    const fs::file_status status = fs::status(target, ec);
+    const bool exists = fs::exists(status);
+    // A device (the null device, say) is written where it is: a new file in
+    // its place would replace it. A pipe or a socket would wait for a reader
+    // that never comes.
+    if (fs::is_character_file(status)) {
+        std::FILE* device = std::fopen(target.c_str(), "wb");
+        if (!device) {
+            ErrorBox(kOpenError);
+            return;
+        }
+        for (int i = 0; i < num_bookmarks; ++i) {
+            std::fwrite(bookmark[i].data(), 1, bookmark[i].size(), device);
+            std::fwrite("\r\n", 1, 2, device);
+        }
+        std::fclose(device);
+        return;
+    }
+    if (exists && !fs::is_regular_file(status)) {
+        ErrorBox(kOpenError);
+        return;
+    }
     if (exists) {
         // A file the user may not write keeps its contents.
         std::FILE* probe = std::fopen(target.c_str(), "ab");

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include "TestSupport.h"
 
 using dos::headless::KeysLeft;
@@ -277,6 +280,31 @@ TEST_F(BookmarksTest, SaveFailuresAreReportedAndKeepTheList) {
     }
     std::ifstream in(unblocked_path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\r\n");
+}
+
+TEST_F(BookmarksTest, SavingToSomethingOtherThanAFile) {
+    // A pipe nobody reads would never open: refused, nothing waits.
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    vorabookmark = fifo.c_str();
+    PushText("note");
+    PushKeys({kEnter, kEsc});
+    MarkBookMark();
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_TRUE(ScreenHas(WaitCount() - 1, kOpenError));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(fs::exists(fifo + ".saving"));
+
+    // A device such as the null device is written, never replaced by a file.
+    const std::string null = dir.path() + "/null";
+    if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device nodes for this user";
+    vorabookmark = null.c_str();
+    PushText("gone");
+    PushKeys({kEnter});
+    EXPECT_NO_THROW(MarkBookMark()); // no error box waiting for Esc
+    EXPECT_TRUE(fs::is_character_file(null));
+    EXPECT_FALSE(fs::exists(null + ".saving"));
 }
 
 TEST_F(BookmarksTest, SavingThroughALinkKeepsTheLink) {
