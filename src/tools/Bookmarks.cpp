@@ -103,7 +103,8 @@ void read_book_marks() {
 }
 
 void SaveBookMarks() {
-    if (!vorabookmark) {
+    // An empty value names no file, as an unset variable.
+    if (!vorabookmark || vorabookmark[0] == '\0') {
         ErrorBox(kOpenError);
         return;
     }

@@ -263,6 +263,7 @@ TEST_F(BookmarksTest, SaveFailuresAreReportedAndKeepTheList) {
         const char* name;
     } cases[] = {
         {"variable unset", nullptr},
+        {"variable empty", ""},
         {"no such directory", "/nonexistent-dir-of-vora/marks.txt"},
         {"a directory", "/"},
         {"new file cannot be made", unblocked_path.c_str()},
