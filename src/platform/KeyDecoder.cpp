@@ -111,6 +111,18 @@ int DecodeCharacter(std::uint32_t ch, bool alt) {
 
 } // namespace
 
+int DecodeKeypad(std::uint32_t final) {
+    // Esc O j to Esc O y: * + , - . / and the digits 0-9.
+    constexpr char kKeypad[] = "*+,-./0123456789";
+    if (final >= 'j' && final <= 'y')
+        return kKeypad[final - 'j'];
+    if (final == 'M')
+        return 13;
+    if (final == 'X')
+        return '=';
+    return kNoKey;
+}
+
 int DecodeKey(std::uint32_t ch, bool is_key_code, bool alt) {
     if (is_key_code)
         return DecodeKeyCode(static_cast<int>(ch), alt);

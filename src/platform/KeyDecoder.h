@@ -15,4 +15,17 @@ constexpr int kExtended = 0x100;
 // combination without a scan code: the caller then gives Esc and the key).
 int DecodeKey(std::uint32_t ch, bool is_key_code, bool alt);
 
+// The character a keypad key sends in application mode as Esc, 'O' and
+// final (Enter 13, the digits, the operators); kNoKey for any other final.
+int DecodeKeypad(std::uint32_t final);
+
+// Whether c may stand inside a control sequence after Esc '[' (parameter
+// and intermediate bytes), and whether it ends one.
+constexpr bool IsSequenceMiddle(std::uint32_t c) {
+    return c >= 0x20 && c <= 0x3F;
+}
+constexpr bool IsSequenceFinal(std::uint32_t c) {
+    return c >= 0x40 && c <= 0x7E;
+}
+
 } // namespace dos::keys

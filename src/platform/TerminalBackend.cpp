@@ -510,6 +510,29 @@ bool ReadOne(std::uint32_t& ch, bool& is_key_code) {
     return true;
 }
 
+// After Esc and intro ('[' or 'O'), with c the next event read: takes the
+// rest of the sequence, queueing the keypad character it may stand for.
+// False when c, as it is left, does not belong to the sequence: it is then
+// the next key, and the broken start is dropped.
+bool SkipSequence(std::uint32_t intro, std::uint32_t& c, bool& c_code) {
+    if (c_code)
+        return false;
+    if (intro == 'O') {
+        if (!keys::IsSequenceFinal(c))
+            return false;
+        if (const int key = keys::DecodeKeypad(c); key != keys::kNoKey)
+            T().keys.push_back(key);
+        return true;
+    }
+    while (keys::IsSequenceMiddle(c)) {
+        if (!ReadOne(c, c_code))
+            return true; // cut short: nothing of it is a key
+        if (c_code)
+            return false;
+    }
+    return keys::IsSequenceFinal(c);
+}
+
 // Moves every key the terminal has sent into the queue, without waiting
 // (beyond curses' short escape delay within a sequence).
 void Drain() {
@@ -531,6 +554,22 @@ void Drain() {
                 ch = next;
                 code = false;
                 continue;
+            }
+            if (!next_code && (next == '[' || next == 'O')) {
+                std::uint32_t after = 0;
+                bool after_code = false;
+                if (ReadOne(after, after_code)) {
+                    // A sequence curses does not know: a modified key the
+                    // terminal type does not name, or the keypad in
+                    // application mode. Not an Esc and a run of letters.
+                    if (SkipSequence(next, after, after_code)) {
+                        have = ReadOne(ch, code);
+                    } else {
+                        ch = after;
+                        code = after_code;
+                    }
+                    continue;
+                }
             }
             const int alt = keys::DecodeKey(next, next_code, true);
             if (alt != keys::kNoKey) {

@@ -7,6 +7,7 @@ import resource
 import signal
 import stat
 import sys
+import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
@@ -118,6 +119,25 @@ class MainScreen(unittest.TestCase):
             t.wait_for_text("VAL: 27 ", row=1)
             t.send_text("z")
             t.wait_for_text("VAL: 122 ", row=1)
+
+    def test_keypad_and_unknown_sequences(self):
+        # The keypad in application mode gives its characters; a modified
+        # key the terminal type does not name gives nothing, not an Esc and
+        # the letters of its sequence.
+        for term in ("tmux-256color", "screen", "linux"):
+            with self.subTest(term=term):
+                with Terminal(args=[self.data], env={"TERM": term}) as t:
+                    t.wait_for_text("F1 -- Help", row=25)
+                    t.send_text("|")
+                    for key, code in (("KPEnter", 13), ("KP5", 53), ("KP0", 48)):
+                        t.send_keys(key)
+                        t.wait_for_text("VAL: %d " % code, row=1)
+                    for sequence in ("\x1b[1;5A", "\x1b[1;8H", "\x1b[5;3~", "\x1bOZ"):
+                        t.send_text("z")
+                        t.wait_for_text("VAL: 122 ", row=1)
+                        t.send_text(sequence)
+                        time.sleep(0.2)
+                        self.assertTrue(t.row(1).startswith("VAL: 122 "), (sequence, t.row(1)))
 
     def test_cursor_shown_only_in_a_field(self):
         with Terminal(args=[self.data]) as t:

@@ -114,4 +114,18 @@ TEST(KeyDecoderTest, CharactersOutsideAscii) {
     }
 }
 
+TEST(KeyDecoderTest, KeypadInApplicationMode) {
+    using dos::keys::DecodeKeypad;
+    const struct {
+        char final;
+        int expected;
+    } cases[] = {{'M', 13},     {'p', '0'},    {'u', '5'},   {'y', '9'}, {'j', '*'},
+                 {'k', '+'},    {'m', '-'},    {'n', '.'},   {'o', '/'}, {'X', '='},
+                 {'Z', kNoKey}, {'a', kNoKey}, {'P', kNoKey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.final);
+        EXPECT_EQ(DecodeKeypad(static_cast<std::uint32_t>(c.final)), c.expected);
+    }
+}
+
 } // namespace
