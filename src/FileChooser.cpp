@@ -261,7 +261,11 @@ private:
     int Count() const { return static_cast<int>(files.size()); }
 
     void MakeFileWin() {
-        const std::string title = "DIR: " + ScreenText(dos::CurrentDirectory());
+        // A directory removed under the program has no path; the one shown
+        // in its place becomes the one listed.
+        const std::string here = dos::CurrentDirectory();
+        dos::chdir(here.c_str());
+        const std::string title = "DIR: " + ScreenText(here);
         if (FileWin)
             FileWin.reset();
         FileWin = std::make_unique<VirtWindow>(title.c_str(), "ESC to Abort", 15, 0, 15, 0, 0, 3,

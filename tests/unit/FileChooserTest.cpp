@@ -439,6 +439,25 @@ TEST_F(FileChooserTest, UnlistableDirectoryIsRefused) {
     EXPECT_EQ(fs::current_path().string(), here);
 }
 
+TEST_F(FileChooserTest, DirectoryRemovedUnderTheProgramListsWhatTheTitleSays) {
+    MakeDir("doomed");
+    ASSERT_EQ(dos::chdir((here + "/doomed").c_str()), 0);
+    fs::remove(here + "/doomed");
+    PushKeys({kEsc});
+    FileOpen();
+    // The system knows no path for it: the chooser stands in the root, which
+    // it names, and lists that.
+    EXPECT_NE(RowTextAtWait(0, 1).find("DIR: /\xCD"), std::string::npos);
+    std::error_code ec;
+    EXPECT_EQ(fs::current_path(ec).string(), "/");
+    // No parent entry: the second row is one of the root's directories.
+    std::string second = NameAt(0, 2, 61);
+    second.erase(second.find_last_not_of(' ') + 1);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second[0], '\x19');
+    EXPECT_TRUE(fs::is_directory("/" + second.substr(1))) << second;
+}
+
 TEST_F(FileChooserTest, ManyEntries) {
     for (int i = 0; i < 10000; ++i)
         std::ofstream(here + "/f" + std::to_string(10000 + i));
