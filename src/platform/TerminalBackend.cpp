@@ -48,8 +48,11 @@ namespace dos::backend {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE, SIGILL,
+                                 SIGQUIT, SIGSYS,  SIGXCPU, SIGXFSZ};
+// Every other signal whose default ends the program, so that none leaves
+// the terminal raw.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
 
 // PC colour number to the terminal's: blue and red, cyan and brown swap.
 constexpr std::array<short, 8> kAnsiColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,

@@ -197,7 +197,8 @@ class EndingAndRefusing(unittest.TestCase):
         self.assertIn("80 columns and 24 rows", message)
 
     def test_signals_give_the_terminal_back(self):
-        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGSEGV, signal.SIGABRT):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGSEGV, signal.SIGABRT,
+                    signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM):
             with self.subTest(signal=sig.name):
                 with Terminal(args=[self.data], cwd=self.dir.path, probe=True) as t:
                     t.wait_for_text("F1 -- Help", row=25)
