@@ -18,18 +18,29 @@ int Fail(int err) {
     return -1;
 }
 
+bool IsFileOrDisk(const struct stat& st) {
+    return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
+int NotAFile(const struct stat& st) {
+    return Fail(S_ISDIR(st.st_mode) ? EISDIR : ENODEV);
+}
+
 } // namespace
 
 int open(const char* path, int mode) {
+    // Opening a FIFO or a character device acts on it: look before opening.
+    struct stat named {};
+    if (::stat(path, &named) == 0 && !IsFileOrDisk(named))
+        return NotAFile(named);
     const int flags = (mode == O_READWRITE ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const int fd = ::open(path, flags);
     if (fd < 0)
         return Fail(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    if (::fstat(fd, &st) != 0 || !IsFileOrDisk(st)) {
         ::close(fd);
-        return Fail(err);
+        return NotAFile(st);
     }
     // Opened without blocking; reads of a regular file or a disk block anyway.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
