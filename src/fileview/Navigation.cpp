@@ -35,6 +35,15 @@ void GotoKeepingCursor(VoraFile& f, std::uint64_t offs) {
     f.column = keep_column;
 }
 
+// After a jump made by a list-view line step: the window starts at the top
+// of the list view and the cursor is on it, so the offset shown and the hex
+// view taken up again are the list view's top, not the start of its line.
+void PutCursorOnListTop(VoraFile& f) {
+    f.listviewoffset = f.windowoffset + f.column;
+    f.windowoffset = f.listviewoffset;
+    f.column = 0;
+}
+
 } // namespace
 
 void VoraFile::MoveCursorDown() {
@@ -164,13 +173,13 @@ void VoraFile::readonelineforward() {
         if (std::uint64_t{bufferreadoffset} + listviewoffset >= filesize)
             break;
         GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
-        listviewoffset = windowoffset + column;
+        PutCursorOnListTop(*this);
     }
     if (listviewoffset < kBufferBytes && buffer[listviewoffset] == 10)
         ++listviewoffset;
     if (listviewoffset > BUFFERSIZE) {
         GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
-        listviewoffset = windowoffset + column;
+        PutCursorOnListTop(*this);
     } else {
         windowoffset = listviewoffset;
     }
@@ -191,7 +200,7 @@ void VoraFile::readonelinebackward() {
                 return;
             }
             GotoOffset(bufferreadoffset - 1);
-            listviewoffset = windowoffset + column;
+            PutCursorOnListTop(*this);
         } else {
             --listviewoffset;
         }
@@ -204,5 +213,5 @@ void VoraFile::readonelinebackward() {
         }
     }
     GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
-    listviewoffset = windowoffset + column;
+    PutCursorOnListTop(*this);
 }

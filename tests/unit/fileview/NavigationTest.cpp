@@ -383,6 +383,47 @@ TEST_F(ListStepTest, UpAcrossTheBlockBoundary) {
     EXPECT_EQ(Top(), 32991u);
 }
 
+// The cursor's offset (the status line's, and where the hex view takes up
+// again) is the top of the list view after every line step, also when the
+// step lands off a line boundary of the hex view or in another block.
+TEST_F(ListStepTest, CursorOffsetIsTheTopAfterEveryLineStep) {
+    std::string text;
+    for (int i = 0; text.size() < 70000; ++i)
+        text += std::string(static_cast<size_t>(i % 37), 'a') + "\n";
+    OpenText(text);
+    std::vector<std::uint32_t> starts{0};
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && i + 1 < text.size())
+            starts.push_back(static_cast<std::uint32_t>(i + 1));
+    // Down through the first block boundary, then Up back over it.
+    size_t line = 0;
+    for (; starts[line] < 33000; ++line) {
+        SCOPED_TRACE("Down from line start " + std::to_string(starts[line]));
+        Move(kDown);
+        ASSERT_EQ(Top(), starts[line + 1]);
+        ASSERT_EQ(Slot().GetCurrentOffset(), Top());
+    }
+    for (; starts[line] > 31000; --line) {
+        SCOPED_TRACE("Up from line start " + std::to_string(starts[line]));
+        Move(kUp);
+        ASSERT_EQ(Top(), starts[line - 1]);
+        ASSERT_EQ(Slot().GetCurrentOffset(), Top());
+    }
+    // Pages from the top line keep the cursor on the top as well.
+    Slot().Home();
+    for (int page = 0; page < 120; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        Move(kPgDn);
+        ASSERT_EQ(Slot().GetCurrentOffset(), Top());
+    }
+    for (int page = 0; page < 120; ++page) {
+        SCOPED_TRACE("page back " + std::to_string(page));
+        Move(kPgUp);
+        ASSERT_EQ(Slot().GetCurrentOffset(), Top());
+    }
+    EXPECT_EQ(Top(), 0u);
+}
+
 TEST_F(ListStepTest, PagesKeepRowAndColumnAndSidewaysMovesOnlyTheLineStart) {
     std::string text;
     for (int i = 0; i < 60; ++i)
