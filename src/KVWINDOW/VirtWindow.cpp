@@ -99,17 +99,20 @@ void VirtWindow::Make() {
     XYWrite(width, 1, "%s", tr);
     XYWrite(width, height, "%s", br);
 
-    // Titles longer than the window are cut at its edge.
+    // Titles longer than the window are cut at its edges; a frame keeps its
+    // corners.
+    const int first = border_type != 0 ? 2 : 1;
+    const int last = border_type != 0 ? width - 1 : width;
     forecolor = subtitle_forecolor;
     backcolor = subtitle_backcolor;
     const int sublen = static_cast<int>(subtitle.size());
-    const int subx = std::max(width - sublen, 1);
-    XYWrite(subx, height, "%.*s", std::max(width - subx + 1, 0), subtitle.c_str());
+    const int subx = std::max(width - sublen, first);
+    XYWrite(subx, height, "%.*s", std::max(last - subx + 1, 0), subtitle.c_str());
     forecolor = title_forecolor;
     backcolor = title_backcolor;
     const int titlelen = static_cast<int>(title.size());
-    const int titlex = std::max(width / 2 - titlelen / 2, 1);
-    XYWrite(titlex, 1, "%.*s", std::max(width - titlex + 1, 0), title.c_str());
+    const int titlex = std::max(width / 2 - titlelen / 2, first);
+    XYWrite(titlex, 1, "%.*s", std::max(last - titlex + 1, 0), title.c_str());
 
     dos::gotoxy(1, 1);
     dos::gettextinfo(&this_window);

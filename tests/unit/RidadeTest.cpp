@@ -64,8 +64,8 @@ TEST_F(ProgramTest, ErrorBoxLayout) {
                                                    "\xCD\xCD\xCD\xCD\xBB");
     EXPECT_EQ(RowTextAtWait(0, 12).substr(32, 14), "\xBA Disk full  \xBA");
     EXPECT_EQ(AttrAtWait(0, 35, 12), 0x4E);
-    // The subtitle is longer than the box: it is cut at the box's edges.
-    EXPECT_EQ(RowTextAtWait(0, 14).substr(32, 14), "ESC to Continu");
+    // The subtitle is longer than the box: it is cut inside the corners.
+    EXPECT_EQ(RowTextAtWait(0, 14).substr(32, 14), "\xC8" "ESC to Conti" "\xBC");
     EXPECT_EQ(AttrAtWait(0, 34, 14), 0x70);
     EXPECT_EQ(AttrAtWait(0, 47, 12), 0x07 & 7); // shadow on the blank screen
 }

@@ -93,6 +93,10 @@ TEST_F(ProgramTest, TitleCentredAndSubtitleRightAligned) {
 TEST_F(ProgramTest, OverlongTitleIsCutAtTheEdge) {
     const std::string title(300, 'T');
     VirtWindow w(title.c_str(), title.c_str(), 15, 1, 15, 1, 15, 1, 20, 3, 1, 0);
+    EXPECT_EQ(w.win_buffer[0].character, 0xDA);  // the corners stay
+    EXPECT_EQ(w.win_buffer[19].character, 0xBF);
+    EXPECT_EQ(w.win_buffer[1].character, 'T');
+    EXPECT_EQ(w.win_buffer[59].character, 0xD9);
     EXPECT_EQ(w.win_buffer[20].character, 0xB3); // row 1 keeps its frame
 }
 
