@@ -44,6 +44,14 @@ void PutCursorOnListTop(VoraFile& f) {
     f.column = 0;
 }
 
+// A line end as the list view draws it: seen through the translation that is
+// on, so EBCDIC text ends its lines at 0x25.
+bool IsLineEnd(const VoraFile& f, std::uint8_t c) {
+    if (f.using_table != 0 || f.using_EBCDIC != 0)
+        f.TableConvert(&c, 1);
+    return c == 10;
+}
+
 } // namespace
 
 void VoraFile::MoveCursorDown() {
@@ -163,7 +171,8 @@ void VoraFile::readonelineforward() {
     std::uint64_t left = listrecordlength;
     for (;;) {
         std::uint32_t n = 0;
-        while (n < left && listviewoffset + n < kBufferBytes && buffer[listviewoffset + n] != 10)
+        while (n < left && listviewoffset + n < kBufferBytes &&
+               !IsLineEnd(*this, buffer[listviewoffset + n]))
             ++n;
         listviewoffset += n;
         left -= n;
@@ -175,7 +184,7 @@ void VoraFile::readonelineforward() {
         GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
         PutCursorOnListTop(*this);
     }
-    if (listviewoffset < kBufferBytes && buffer[listviewoffset] == 10)
+    if (listviewoffset < kBufferBytes && IsLineEnd(*this, buffer[listviewoffset]))
         ++listviewoffset;
     if (listviewoffset > BUFFERSIZE) {
         GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
@@ -207,7 +216,7 @@ void VoraFile::readonelinebackward() {
         ++k;
         if (k == listrecordlength)
             break;
-        if (buffer[listviewoffset] == 10 && k > 1) {
+        if (IsLineEnd(*this, buffer[listviewoffset]) && k > 1) {
             ++listviewoffset;
             break;
         }

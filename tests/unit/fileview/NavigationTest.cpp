@@ -424,6 +424,34 @@ TEST_F(ListStepTest, CursorOffsetIsTheTopAfterEveryLineStep) {
     EXPECT_EQ(Top(), 0u);
 }
 
+// The steps find line ends where the view draws them: through the
+// translation, so EBCDIC text moves by its own lines (0x25), and a raw 0x0A,
+// which the view shows as a character, does not end a line.
+TEST_F(ListStepTest, StepsSeeLineEndsThroughTheTranslation) {
+    // "AB" 25 "C" 0A "D" 25 "EF" in EBCDIC: A B, C and D, E F.
+    OpenText("\xC1\xC2\x25\xC3\x0A\xC4\x25\xC5\xC6");
+    Slot().ToggleUsingEBCDIC();
+    Move(kDown);
+    EXPECT_EQ(Top(), 3u);
+    Move(kDown);
+    EXPECT_EQ(Top(), 7u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 3u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 0u);
+    // A loaded table that makes '|' the line end.
+    Slot().ToggleUsingEBCDIC();
+    Slot().table['|'] = 10;
+    Slot().ToggleUsingTable();
+    OpenText("ab|cd|ef");
+    Move(kDown);
+    EXPECT_EQ(Top(), 3u);
+    Move(kDown);
+    EXPECT_EQ(Top(), 6u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 3u);
+}
+
 TEST_F(ListStepTest, PagesKeepRowAndColumnAndSidewaysMovesOnlyTheLineStart) {
     std::string text;
     for (int i = 0; i < 60; ++i)
