@@ -224,8 +224,11 @@ void VoraFile::Cut() {
         totalbyteswrit += want;
         if ((length == 0 || gathered == kChunk * kChunksPerWrite) && !write_gathered())
             return;
-        progress.XYWrite(2, 2, "%8lu of %8lu left to write.", static_cast<unsigned long>(length),
-                         static_cast<unsigned long>(orglength));
+        char line[48];
+        std::snprintf(line, sizeof line, "%8lu of %8lu left to write.",
+                      static_cast<unsigned long>(length), static_cast<unsigned long>(orglength));
+        // Padded: a line that got shorter leaves no column of the last one.
+        progress.XYWrite(2, 2, "%-46s", line);
         progress.Update();
     }
 

@@ -142,6 +142,24 @@ TEST_F(BlockWriterTest, LongBlocksGoInChunksWithTheProgressLine) {
     EXPECT_EQ(dos::tell(slot.fhandle), 1234);
 }
 
+TEST_F(BlockWriterTest, AProgressLineThatGetsShorterLeavesNothingBehind) {
+    // 9 digits left after the first chunks, 8 after the fourth: the line
+    // loses a column.
+    file = std::make_unique<TempFile>(std::vector<std::uint8_t>{});
+    fs::resize_file(file->path(), 100096000); // sparse: nothing big on disk
+    VoraFile& slot = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(slot, file->path()));
+    displaying_main_screen = 1;
+    Answer("END", Target());
+    PushTypeAhead({'x', 'x', 'x', 'x', 'x', kEsc});
+    PushKeys({' '});
+    slot.Cut();
+    EXPECT_EQ(KeysLeft(), 0u);
+    const auto rows = RowsShowing("left to write.");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_NE(rows[3].find("99968000 of 100096000 left to write. "), std::string::npos) << rows[3];
+}
+
 TEST_F(BlockWriterTest, AnExistingTargetIsOverwrittenAppendedOrKept) {
     struct Case {
         std::vector<int> answer;
