@@ -105,8 +105,11 @@ void VoraFile::Cut() {
     if (SameNameIgnoringCase(FilenameStr, filename.data()) || dos::SameFile(fhandle, FilenameStr))
         return;
 
+    // A pipe or socket would take a few kilobytes and then wait for ever.
     std::error_code ec;
-    if (std::filesystem::is_directory(FilenameStr, ec)) {
+    const auto type = std::filesystem::status(FilenameStr, ec).type();
+    if (type == std::filesystem::file_type::directory || type == std::filesystem::file_type::fifo ||
+        type == std::filesystem::file_type::socket) {
         ErrorBox("Could not open file for writing!");
         return;
     }

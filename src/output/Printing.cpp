@@ -75,6 +75,12 @@ public:
 
     bool Open(const char* name) {
         printer = IsPrinterName(name);
+        // Opening a pipe nobody reads would wait for ever.
+        std::error_code ec;
+        const auto type = std::filesystem::status(name, ec).type();
+        if (!printer && (type == std::filesystem::file_type::fifo ||
+                         type == std::filesystem::file_type::socket))
+            return false;
         stream = printer ? dos::OpenPrinter() : std::fopen(name, "wb");
         return stream != nullptr;
     }

@@ -75,9 +75,13 @@ void VoraFile::LoadTable() {
     if (TableName[0] == '\0')
         return;
 
+    // A pipe nobody writes would never open.
     std::error_code ec;
-    std::FILE* fp =
-        std::filesystem::is_directory(TableName, ec) ? nullptr : std::fopen(TableName, "r");
+    const auto type = std::filesystem::status(TableName, ec).type();
+    const bool openable = type != std::filesystem::file_type::directory &&
+                          type != std::filesystem::file_type::fifo &&
+                          type != std::filesystem::file_type::socket;
+    std::FILE* fp = openable ? std::fopen(TableName, "r") : nullptr;
     if (!fp) {
         ErrorBox("Could not open table filename!");
         return;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include "TestSupport.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
@@ -258,6 +260,20 @@ TEST_F(BlockWriterTest, AFullDiskStopsALongCopy) {
     EXPECT_EQ(KeysLeft(), 0u);
     EXPECT_TRUE(Showed("Could not write buffer in Cut Function!"));
     EXPECT_FALSE(Showed("bytes written to file"));
+}
+
+TEST_F(BlockWriterTest, APipeOrSocketIsNoTarget) {
+    // A pipe nobody reads takes a few kilobytes and then waits for ever.
+    const std::string fifo = Target("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    VoraFile& slot = Load(Pattern(100000), 0);
+    Answer("END", fifo);
+    PushKeys({kEsc});
+    slot.Cut();
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_TRUE(Showed("Could not open file for writing!"));
+    EXPECT_FALSE(Showed("bytes written to file"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(BlockWriterTest, ASourceCutShortEndsTheCopy) {

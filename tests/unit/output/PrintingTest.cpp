@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "TestSupport.h"
 #include "platform/Console.h"
 #include "platform/DosFile.h"
@@ -392,6 +394,22 @@ TEST_F(PrintingTest, FailuresOfTheOutputAreReported) {
     EXPECT_EQ(KeysLeft(), 0u);
     EXPECT_TRUE(Showed("Print failed: the printout could not be written completely!"));
     EXPECT_FALSE(Showed("Print Complete"));
+}
+
+TEST_F(PrintingTest, APipeIsNoOutputFile) {
+    // A pipe nobody reads would never open: refused, nothing waits.
+    ASSERT_EQ(::mkfifo((work.path() + "/pipe").c_str(), 0600), 0);
+    TempFile file(Counting(100));
+    VoraFile& f = Load(file);
+    Answer("pipe");
+    PushKeys({'y'});
+    PushKeys({'1', kEnter});
+    PushKeys({kEsc});
+    f.PrintHex();
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_TRUE(Showed("Could not open file for writing!"));
+    EXPECT_FALSE(Showed("Print Complete"));
+    EXPECT_TRUE(fs::is_fifo(work.path() + "/pipe"));
 }
 
 // PRN goes to the spooler "lp" found on the PATH; here a stand-in.

@@ -1,5 +1,7 @@
 #include <string>
 
+#include <sys/stat.h>
+
 #include "TestSupport.h"
 
 using dos::headless::KeysLeft;
@@ -9,6 +11,15 @@ using dos::headless::RowTextAtWait;
 using dos::headless::WaitCount;
 using testsupport::ProgramTest;
 using testsupport::TempDir;
+
+namespace {
+
+std::string Fifo(const std::string& path) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+} // namespace
 
 namespace {
 
@@ -125,6 +136,8 @@ TEST_F(TableLoaderTest, BadFilesLeaveTheTableAsItWas) {
         {"a directory", dir.path(), "Could not open table filename!"},
         {"binary", dir.Write("bin.dat", std::string("65\n\0\x01\x02\n66\n", 10)),
          "Not a table file: it holds binary data!"},
+        // A pipe nobody writes would never open: refused, nothing waits.
+        {"a pipe", Fifo(dir.path() + "/pipe"), "Could not open table filename!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
