@@ -186,6 +186,10 @@ void VoraFile::readonelineforward() {
     }
     if (listviewoffset < kBufferBytes && IsLineEnd(*this, buffer[listviewoffset]))
         ++listviewoffset;
+    // Past the end of a file just below 4 GiB the top stops at the last
+    // offset there is, so the cursor's offset does not wrap to the start.
+    if (std::uint64_t{bufferreadoffset} + listviewoffset > UINT32_MAX)
+        listviewoffset = UINT32_MAX - bufferreadoffset;
     if (listviewoffset > BUFFERSIZE) {
         GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
         PutCursorOnListTop(*this);

@@ -452,6 +452,26 @@ TEST_F(ListStepTest, StepsSeeLineEndsThroughTheTranslation) {
     EXPECT_EQ(Top(), 3u);
 }
 
+// Stepping down past the end of a file just below 4 GiB: the top stops at
+// the last offset a 32-bit offset can hold instead of wrapping round to the
+// start of the file.
+TEST_F(ListStepTest, PastTheEndBelowFourGiBTheOffsetDoesNotWrap) {
+    const std::uint64_t size = 0xFFFFFFFFULL;
+    Slot().SetListView();
+    OpenSparse(size, {{size - 1, 'Z'}});
+    auto top = [this] { return std::uint64_t{Slot().bufferreadoffset} + Slot().listviewoffset; };
+    Slot().GotoOffset(static_cast<std::uint32_t>(size - 33));
+    for (int key : {kDown, kDown, kPgDn}) {
+        SCOPED_TRACE(key);
+        Move(key);
+        EXPECT_EQ(top(), size);
+        EXPECT_EQ(Slot().GetCurrentOffset(), size);
+    }
+    Move(kUp);
+    EXPECT_EQ(top(), size - 80);
+    EXPECT_EQ(Slot().GetCurrentOffset(), size - 80);
+}
+
 TEST_F(ListStepTest, PagesKeepRowAndColumnAndSidewaysMovesOnlyTheLineStart) {
     std::string text;
     for (int i = 0; i < 60; ++i)
