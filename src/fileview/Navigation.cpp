@@ -166,7 +166,8 @@ void VoraFile::PageDown() {
 // none comes first. A record that runs off the end of the buffer goes on in
 // the next block: the scan never reads past the buffer.
 void VoraFile::readonelineforward() {
-    if (!buffer)
+    // An empty file has no line to step to: its cursor stays on offset 0.
+    if (!buffer || filesize == 0)
         return;
     std::uint64_t left = listrecordlength;
     for (;;) {

@@ -472,6 +472,18 @@ TEST_F(ListStepTest, PastTheEndBelowFourGiBTheOffsetDoesNotWrap) {
     EXPECT_EQ(Slot().GetCurrentOffset(), size - 80);
 }
 
+// An empty file has no line to step to: no key moves the list view or the
+// cursor away from offset 0.
+TEST_F(ListStepTest, EmptyFileStaysAtOffsetZero) {
+    OpenText("");
+    for (int key : {kDown, kPgDn, kUp, kPgUp, kEnd, kDown, kHome}) {
+        SCOPED_TRACE(key);
+        Move(key);
+        EXPECT_EQ(Top(), 0u);
+        EXPECT_EQ(Slot().GetCurrentOffset(), 0u);
+    }
+}
+
 TEST_F(ListStepTest, PagesKeepRowAndColumnAndSidewaysMovesOnlyTheLineStart) {
     std::string text;
     for (int i = 0; i < 60; ++i)
