@@ -76,6 +76,37 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
     return p;
 }
 
+bool MoveByKey(VoraFile& slot, int key) {
+    switch (key) {
+    case 571:
+        slot.Home();
+        return true;
+    case 572:
+        slot.MoveCursorUp();
+        return true;
+    case 573:
+        slot.PageUp();
+        return true;
+    case 575:
+        slot.MoveCursorLeft();
+        return true;
+    case 577:
+        slot.MoveCursorRight();
+        return true;
+    case 579:
+        slot.End();
+        return true;
+    case 580:
+        slot.MoveCursorDown();
+        return true;
+    case 581:
+        slot.PageDown();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool OpenInSlot(VoraFile& slot, const std::string& path) {
     return slot.SetFileName(path.c_str()) == 1 && slot.Open() == 1;
 }

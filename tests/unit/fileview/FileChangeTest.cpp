@@ -102,36 +102,13 @@ protected:
     }
 
     void Apply(Step step, std::uint32_t jump_to) {
+        // The movements' key codes, in the order of Step.
+        static constexpr int kKeys[] = {572, 580, 575, 577, 571, 579, 573, 581};
         VoraFile& f = Slot();
-        switch (step) {
-        case kUp:
-            f.MoveCursorUp();
-            break;
-        case kDown:
-            f.MoveCursorDown();
-            break;
-        case kLeft:
-            f.MoveCursorLeft();
-            break;
-        case kRight:
-            f.MoveCursorRight();
-            break;
-        case kHome:
-            f.Home();
-            break;
-        case kEnd:
-            f.End();
-            break;
-        case kPgUp:
-            f.PageUp();
-            break;
-        case kPgDn:
-            f.PageDown();
-            break;
-        default:
+        if (step == kJump)
             f.GotoOffset(jump_to);
-            break;
-        }
+        else
+            testsupport::MoveByKey(f, kKeys[step]);
         if (f.bufferreadoffset != snapshot_block_)
             TakeSnapshot();
     }

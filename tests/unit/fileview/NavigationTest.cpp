@@ -56,35 +56,7 @@ protected:
         ASSERT_TRUE(OpenInSlot(Slot(), file_->path()));
     }
 
-    void Move(int key) {
-        VoraFile& f = Slot();
-        switch (key) {
-        case kUp:
-            f.MoveCursorUp();
-            break;
-        case kDown:
-            f.MoveCursorDown();
-            break;
-        case kLeft:
-            f.MoveCursorLeft();
-            break;
-        case kRight:
-            f.MoveCursorRight();
-            break;
-        case kHome:
-            f.Home();
-            break;
-        case kEnd:
-            f.End();
-            break;
-        case kPgUp:
-            f.PageUp();
-            break;
-        default:
-            f.PageDown();
-            break;
-        }
-    }
+    void Move(int key) { ASSERT_TRUE(testsupport::MoveByKey(Slot(), key)); }
 
     Position Where() {
         const VoraFile& f = Slot();
