@@ -226,6 +226,13 @@ void VoraFile::readonelinebackward() {
             break;
         }
     }
+    // A top still past the end stays in the buffer where the step put it, as
+    // the forward step leaves it: GotoOffset would pull it onto the last byte
+    // and shift every record after it by that one byte.
+    if (std::uint64_t{bufferreadoffset} + listviewoffset >= filesize) {
+        windowoffset = listviewoffset;
+        return;
+    }
     GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
     PutCursorOnListTop(*this);
 }

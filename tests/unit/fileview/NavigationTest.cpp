@@ -444,6 +444,25 @@ TEST_F(ListStepTest, PastTheEndBelowFourGiBTheOffsetDoesNotWrap) {
     EXPECT_EQ(Slot().GetCurrentOffset(), size - 80);
 }
 
+// Records without line feeds, stepped past the end and back: the steps back
+// keep the record grid instead of landing on the last byte and showing every
+// record shifted by one.
+TEST_F(ListStepTest, StepsBackFromPastTheEndKeepTheRecords) {
+    OpenText(std::string(4800, 'r')); // 60 records of 80
+    for (int i = 0; i < 3; ++i)
+        Move(kPgDn);
+    EXPECT_EQ(Top(), 5040u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 4960u);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 4960u);
+    Move(kDown);
+    Move(kPgUp);
+    EXPECT_EQ(Top(), 5040u - 21u * 80u);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 5040u - 21u * 80u);
+    Move(kUp);
+    EXPECT_EQ(Top(), 5040u - 22u * 80u);
+}
+
 // An empty file has no line to step to: no key moves the list view or the
 // cursor away from offset 0.
 TEST_F(ListStepTest, EmptyFileStaysAtOffsetZero) {
