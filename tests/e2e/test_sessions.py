@@ -79,7 +79,7 @@ class SlotsKeepTheirOwnState(unittest.TestCase):
                 body[2000:2004] = b"KEY%d" % i
                 body[6000:6004] = b"KEY%d" % i
                 d.file(name, bytes(body))
-            with Terminal(args=[os.path.join(d.path, "*.dat")]) as t:
+            with Terminal(args=[os.path.join(d.path, "*.dat")], probe=True) as t:
                 t.wait_for_text("Filename: A.DAT")
                 for i in range(3):
                     t.send_keys("F5")
@@ -109,6 +109,7 @@ class SlotsKeepTheirOwnState(unittest.TestCase):
                 t.send_keys("-")
                 t.wait_for_text("Filename: C.DAT")
                 self.assertEqual(t.quit(), 0)
+                self.assertIsNone(t.terminal_restored())
 
 
 def ebcdic_records(count, width=80):
@@ -189,6 +190,35 @@ class BookmarksAcrossRuns(unittest.TestCase):
                 t.wait_for_text("==> 0000040000 two forty")
                 t.send_keys("Up", "Enter")
                 t.wait_for_text("Filename: TWO.BIN               Total Length:      50000    Offset:      15766")
+
+
+NO_FILE = "No file loaded in current window!"
+# Menu entries (bar, option) that need a file, and some that do not.
+NEEDS_FILE = [(1, 3), (2, 1), (2, 2), (2, 5), (3, 1), (3, 2), (3, 3), (4, 3), (4, 5),
+              (4, 6), (4, 7), (5, 1), (5, 2), (5, 4)]
+NO_FILE_NEEDED = [(2, 3), (2, 4), (5, 3)]
+
+
+class MenuOnAnEmptySlot(unittest.TestCase):
+    def test_file_commands_answer_that_no_file_is_loaded(self):
+        with TempDir() as d:
+            with Terminal(args=[], cwd=d.path) as t:
+                t.wait_for_text("CHOOSE HERE TO ENTER FILENAME")
+                t.send_keys("Escape")
+                t.wait_for_text(READY)
+                for bar, option in NEEDS_FILE + NO_FILE_NEEDED:
+                    with self.subTest(entry=1000 + 100 * bar + option):
+                        t.send_keys("F10", *["Right"] * (bar - 1), "Enter",
+                                    *["Down"] * (option - 1), "Enter")
+                        if (bar, option) in NEEDS_FILE:
+                            t.wait_for_text(NO_FILE)
+                            t.send_keys("Enter")
+                            t.wait_for_no_text(NO_FILE)
+                        else:
+                            t.wait_for_text(READY, row=25)
+                            self.assertNotIn(NO_FILE, t.text())
+                t.wait_for_text("Filename:                       Total Length:          0")
+                self.assertEqual(t.quit(), 0)
 
 
 main()
