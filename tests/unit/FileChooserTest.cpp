@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "TestSupport.h"
 #include "platform/Dos.h"
 
@@ -20,15 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-constexpr int kHome = 571;
-constexpr int kUp = 572;
-constexpr int kPgUp = 573;
-constexpr int kEnd = 579;
-constexpr int kDown = 580;
-constexpr int kPgDn = 581;
-constexpr int kAltD = 532;
+using namespace testkeys;
 
 // The list window covers rows 1-20 of the 80 x 25 screen with a double
 // frame: list row r is screen row r + 1, inner column c screen column c + 1.

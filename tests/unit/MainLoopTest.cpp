@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "Keys.h"
 #include "MenuLayout.h"
 #include "TestSupport.h"
 #include "platform/Dos.h"
@@ -20,7 +21,7 @@ using testsupport::TempFile;
 
 namespace {
 
-constexpr int kAltS = 531, kAltX = 545, kUp = 572, kRight = 577, kF7 = 565, kF10 = 568;
+using namespace testkeys;
 
 // The program's screen after start-up, with the menu in place.
 class MainLoopTest : public testsupport::ProgramTest {

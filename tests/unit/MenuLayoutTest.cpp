@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "TestSupport.h"
 
 namespace {
 
+using namespace testkeys;
+
 using dos::headless::PushKeys;
 using dos::headless::RowTextAtWait;
 using testsupport::ProgramTest;
-
-constexpr int kEnter = 13, kEsc = 27, kDown = 580, kRight = 577;
 
 class MenuLayoutTest : public ProgramTest {
 protected:

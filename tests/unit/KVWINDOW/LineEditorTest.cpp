@@ -4,15 +4,17 @@
 #include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
+#include "Keys.h"
 #include "TestSupport.h"
 
 namespace {
+
+using namespace testkeys;
 
 using dos::headless::CharAt;
 using dos::headless::PushKeys;
 using testsupport::ProgramTest;
 
-constexpr int kEnter = 13, kEsc = 27, kTab = 9, kBack = 8, kUp = 572, kPgDn = 581, kF1 = 559;
 const char kDot = static_cast<char>(249);
 
 // A dialog window with its field at window position (2, 2): screen column
@@ -46,22 +48,22 @@ TEST_F(LineEditorTest, KeyScripts) {
         const char* want_text;
     } cases[] = {
         {"typing replaces", "abc", 10, {'x', kEnter}, kEnter, "x"},
-        {"backspace edits the end", "abc", 10, {kBack, 'x', kEnter}, kEnter, "abx"},
-        {"backspace to empty", "abc", 10, {kBack, kBack, kBack, kEnter}, kEnter, ""},
+        {"backspace edits the end", "abc", 10, {kBackspace, 'x', kEnter}, kEnter, "abx"},
+        {"backspace to empty", "abc", 10, {kBackspace, kBackspace, kBackspace, kEnter}, kEnter, ""},
         {"enter keeps", "abc", 10, {kEnter}, kEnter, "abc"},
         {"first esc restores", "abc", 10, {'x', kEsc, kEnter}, kEnter, "abc"},
         {"restored then typed", "abc", 10, {'x', kEsc, 'y', kEnter}, kEnter, "y"},
         {"second esc cancels", "abc", 10, {'x', kEsc, kEsc}, kEsc, "abc"},
         {"esc at once cancels", "abc", 10, {kEsc}, kEsc, "abc"},
         {"tab ends", "abc", 10, {'x', 'y', kTab}, kTab, "xy"},
-        {"up ends", "abc", 10, {kBack, kUp}, kUp, "ab"},
+        {"up ends", "abc", 10, {kBackspace, kUp}, kUp, "ab"},
         {"other extended keys end", "abc", 10, {kPgDn}, kPgDn, "abc"},
         {"f1 ends", "", 10, {'q', kF1}, kF1, "q"},
         {"full field refuses", "", 2, {'a', 'b', 'c', kEnter}, kEnter, "ab"},
         {"full field refuses a blank", "", 2, {'a', 'b', ' ', kEnter}, kEnter, "ab"},
         {"full old text refuses the first letter", "ab", 2, {'x', kEnter}, kEnter, "ab"},
-        {"backspace then letter on a full field", "ab", 2, {kBack, 'x', kEnter}, kEnter, "ax"},
-        {"backspace in an empty field", "", 5, {kBack, kBack, 'z', kEnter}, kEnter, "z"},
+        {"backspace then letter on a full field", "ab", 2, {kBackspace, 'x', kEnter}, kEnter, "ax"},
+        {"backspace in an empty field", "", 5, {kBackspace, kBackspace, 'z', kEnter}, kEnter, "z"},
         {"control codes store nothing", "abc", 10, {1, 31, kEnter}, kEnter, "abc"},
         {"high characters are text", "", 10, {0x80, 0xFF, kEnter}, kEnter, "\x80\xFF"},
         {"zero-length field", "", 0, {'a', kEnter}, kEnter, ""},
@@ -85,7 +87,7 @@ TEST_F(LineEditorTest, ShowsTextOverDotsAndUpdatesWhileTyping) {
     EXPECT_EQ(CharAt(18, 7), ' ') << "nothing drawn past the field";
 
     std::strcpy(text, "abc");
-    PushKeys({kBack, kBack});
+    PushKeys({kBackspace, kBackspace});
     EXPECT_THROW(win->GetWindowLine(2, 2, text, 6, 0), dos::headless::KeyScriptExhausted);
     EXPECT_EQ(Field(6), "a" + Dots(5));
 
@@ -127,7 +129,7 @@ TEST_F(LineEditorTest, OldTextLongerThanTheFieldIsCutToIt) {
     EXPECT_STREQ(text, "abcd") << "Enter hands back what was shown";
 
     std::strcpy(text, "abcdefgh");
-    PushKeys({kBack, 'z', kEnter});
+    PushKeys({kBackspace, 'z', kEnter});
     EXPECT_EQ(win->GetWindowLine(2, 2, text, 4, 0), kEnter);
     EXPECT_STREQ(text, "abcz");
 }
@@ -146,7 +148,7 @@ TEST_F(LineEditorTest, NeverWritesMoreThanTheFieldIntoTheCallersBuffer) {
 }
 
 TEST_F(LineEditorTest, AnyKeysKeepTheTextInTheField) {
-    const int pool[] = {'a', 'Z', ' ', 0xFF, kBack, kEsc, 1, 31};
+    const int pool[] = {'a', 'Z', ' ', 0xFF, kBackspace, kEsc, 1, 31};
     std::uint32_t seed = 777;
     auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int run = 0; run < 300; ++run) {

@@ -2,17 +2,17 @@
 #include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
+#include "Keys.h"
 #include "TestSupport.h"
 
 namespace {
+
+using namespace testkeys;
 
 using dos::headless::AttrAtWait;
 using dos::headless::PushKeys;
 using dos::headless::RowTextAtWait;
 using testsupport::ProgramTest;
-
-constexpr int kEnter = 13, kEsc = 27, kF1 = 559;
-constexpr int kUp = 572, kDown = 580, kLeft = 575, kRight = 577;
 
 // Three bar items: Alpha with 2 options, Beta with 5 (a separator fourth),
 // Gamma with 1.

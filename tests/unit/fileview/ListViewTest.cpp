@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "RIDADE.h"
 #include "TestSupport.h"
 
 namespace {
+
+using namespace testkeys;
 
 using dos::headless::AttrAt;
 using dos::headless::PushKeys;
@@ -16,7 +19,6 @@ using testsupport::ProgramTest;
 using testsupport::Row;
 using testsupport::TempFile;
 
-constexpr int kEnter = 13, kEsc = 27;
 constexpr int kRows = 21; // display rows of a 25-row screen: screen rows 2 to 22
 
 std::string Padded(const std::string& s) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Keys.h"
 #include "TestSupport.h"
 
 using testsupport::OpenInSlot;
@@ -13,9 +14,9 @@ using testsupport::TempFile;
 
 namespace {
 
+using namespace testkeys;
+
 constexpr std::uint32_t kBufferBytes = 34000;
-constexpr int kUp = 572, kDown = 580, kLeft = 575, kRight = 577, kHome = 571, kEnd = 579,
-              kPgUp = 573, kPgDn = 581;
 
 std::uint8_t PatternByte(std::uint64_t o) {
     return static_cast<std::uint8_t>((o * 7 + o / 256) & 0xFF);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "Keys.h"
 #include "TestSupport.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEnter = 13, kEsc = 27;
+using namespace testkeys;
 
 std::vector<std::uint8_t> Pattern(std::size_t n) {
     std::vector<std::uint8_t> bytes(n);

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "Keys.h"
 #include "TestSupport.h"
 #include "platform/DosFile.h"
 
@@ -15,7 +16,7 @@ using testsupport::TempFile;
 
 namespace {
 
-constexpr int kEsc = 27, kTab = 9, kUp = 572, kLeft = 575, kRight = 577, kDown = 580;
+using namespace testkeys;
 
 // Whether any screen the program waited on showed text.
 bool Showed(const std::string& text) {

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "Keys.h"
 #include "TestSupport.h"
 #include "platform/Console.h"
 #include "platform/DosFile.h"
@@ -30,7 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEnter = 13, kEsc = 27, kBackspace = 8;
+using namespace testkeys;
+
 const std::string kSeparator(78, '-');
 constexpr const char* kColumns =
     "OFFSET             Hexidecimal Data                           Char Data";

@@ -8,17 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "Keys.h"
 #include "RIDADE.h"
 #include "TestSupport.h"
 #include "search/Search.h"
 
 namespace {
 
+using namespace testkeys;
+
 using dos::headless::PushKeys;
 using dos::headless::PushText;
-
-constexpr int kTab = 9, kEnter = 13, kEsc = 27, kBackspace = 8, kShiftTab = 515, kUp = 572,
-              kDown = 580;
 
 // Text at inner (x, y) of the double-bordered window whose top row holds
 // title, as the screen stood at wait.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "Keys.h"
 #include "TestSupport.h"
 
 using dos::headless::KeysLeft;
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-constexpr int kUp = 572;
-constexpr int kDown = 580;
+using namespace testkeys;
 
 constexpr const char* kOpenError =
     "Could not open BookMark File.  Check enviroment variable VORA_BOOK_MARK";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Keys.h"
 #include "TestSupport.h"
 #include "platform/Dos.h"
 
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEsc = 27;
-constexpr int kF1 = 559;
+using namespace testkeys;
+
 // The window is 75 x 12, centred on 80 x 25: inner row 4 is screen row 10,
 // inner column 2 screen column 5.
 constexpr int kLineRow = 10;

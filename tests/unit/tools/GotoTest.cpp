@@ -8,15 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Keys.h"
 #include "RIDADE.h"
 #include "TestSupport.h"
 
 namespace {
 
+using namespace testkeys;
+
 using dos::headless::PushKeys;
 using dos::headless::PushText;
-
-constexpr int kEnter = 13, kEsc = 27, kBackspace = 8, kUp = 572, kDown = 580;
 
 TEST(GotoReading, Table) {
     struct Case {

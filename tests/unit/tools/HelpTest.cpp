@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "TestSupport.h"
 
 using dos::headless::AttrAtWait;
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEsc = 27;
+using namespace testkeys;
+
 constexpr const char* kNextPage = "HIT ANY KEY FOR NEXT PAGE or ESC to EXIT";
 constexpr const char* kExit = "HIT ANY KEY to EXIT";
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "Keys.h"
 #include "TestSupport.h"
 
 using dos::headless::KeysLeft;
@@ -14,6 +15,8 @@ using testsupport::TempDir;
 
 namespace {
 
+using namespace testkeys;
+
 std::string Fifo(const std::string& path) {
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
     return path;
@@ -22,8 +25,6 @@ std::string Fifo(const std::string& path) {
 } // namespace
 
 namespace {
-
-constexpr int kEnter = 13, kEsc = 27;
 
 bool Showed(const std::string& text) {
     for (std::size_t w = 0; w < WaitCount(); ++w)
