@@ -28,9 +28,7 @@ class MainLoopTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-        MainWindow->Show(1, 1);
-        CreateTitles();
+        testsupport::ShowMainScreen();
         SetupMenu();
     }
 

@@ -25,8 +25,7 @@ TEST_F(ProgramTest, YesNoBoxAnswers) {
 }
 
 TEST_F(ProgramTest, BoxesPutTheScreenBack) {
-    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-    MainWindow->Show(1, 1);
+    testsupport::ShowDesktop();
     const auto before = dos::headless::Snapshot();
     PushKeys({'n', ' ', 27});
     EXPECT_EQ(YesNoBox("Hello"), 0);
@@ -65,7 +64,9 @@ TEST_F(ProgramTest, ErrorBoxLayout) {
     EXPECT_EQ(RowTextAtWait(0, 12).substr(32, 14), "\xBA Disk full  \xBA");
     EXPECT_EQ(AttrAtWait(0, 35, 12), 0x4E);
     // The subtitle is longer than the box: it is cut inside the corners.
-    EXPECT_EQ(RowTextAtWait(0, 14).substr(32, 14), "\xC8" "ESC to Conti" "\xBC");
+    EXPECT_EQ(RowTextAtWait(0, 14).substr(32, 14), "\xC8"
+                                                   "ESC to Conti"
+                                                   "\xBC");
     EXPECT_EQ(AttrAtWait(0, 34, 14), 0x70);
     EXPECT_EQ(AttrAtWait(0, 47, 12), 0x07 & 7); // shadow on the blank screen
 }
@@ -87,9 +88,7 @@ TEST_F(ProgramTest, CreateTitlesDrawsTheFixedLines) {
     for (int rows : {25, 50}) {
         SCOPED_TRACE(rows);
         testsupport::ResetProgram(rows);
-        MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-        MainWindow->Show(1, 1);
-        CreateTitles();
+        testsupport::ShowMainScreen();
         EXPECT_EQ(WINDOWSIZE, static_cast<std::uint32_t>(16 * rows - 64));
         EXPECT_NE(Row(1).find(", Ver: 1.10"), std::string::npos);
         EXPECT_EQ(AttrAt(1, 1), 0x3F);

@@ -27,6 +27,16 @@ void ResetProgram(int rows) {
     WINDOWSIZE = static_cast<std::uint32_t>(16 * rows - 64);
 }
 
+void ShowDesktop() {
+    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
+    MainWindow->Show(1, 1);
+}
+
+void ShowMainScreen() {
+    ShowDesktop();
+    CreateTitles();
+}
+
 namespace {
 
 std::string MakeTempDir() {

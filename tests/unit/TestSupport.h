@@ -17,6 +17,11 @@ namespace testsupport {
 // once, every slot empty and current_file 0.
 void ResetProgram(int rows = 25);
 
+// The desktop as the start-up draws it, and with it the fixed lines and the
+// display window.
+void ShowDesktop();
+void ShowMainScreen();
+
 // The program's own text of a screen row, cells as bytes.
 inline std::string Row(int y) {
     return dos::headless::RowText(y);

@@ -93,7 +93,7 @@ TEST_F(ProgramTest, TitleCentredAndSubtitleRightAligned) {
 TEST_F(ProgramTest, OverlongTitleIsCutAtTheEdge) {
     const std::string title(300, 'T');
     VirtWindow w(title.c_str(), title.c_str(), 15, 1, 15, 1, 15, 1, 20, 3, 1, 0);
-    EXPECT_EQ(w.win_buffer[0].character, 0xDA);  // the corners stay
+    EXPECT_EQ(w.win_buffer[0].character, 0xDA); // the corners stay
     EXPECT_EQ(w.win_buffer[19].character, 0xBF);
     EXPECT_EQ(w.win_buffer[1].character, 'T');
     EXPECT_EQ(w.win_buffer[59].character, 0xD9);
@@ -108,8 +108,7 @@ TEST_F(ProgramTest, PercentInTextIsShown) {
 }
 
 TEST_F(ProgramTest, HideRestoresUnderWindowAndShadow) {
-    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-    MainWindow->Show(1, 1);
+    testsupport::ShowDesktop();
     const auto before = dos::headless::Snapshot();
     {
         VirtWindow box("VERIFY", "", 15, 4, 15, 4, 0, 7, 20, 5, 2, 1);

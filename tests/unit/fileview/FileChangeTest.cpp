@@ -35,9 +35,7 @@ class FileChangeTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-        MainWindow->Show(1, 1);
-        CreateTitles();
+        testsupport::ShowMainScreen();
     }
 
     VoraFile& Slot() { return vorafile[0]; }

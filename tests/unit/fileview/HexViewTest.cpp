@@ -27,9 +27,7 @@ class HexViewTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-        MainWindow->Show(1, 1);
-        CreateTitles();
+        testsupport::ShowMainScreen();
     }
 
     VoraFile& Slot() { return vorafile[0]; }
@@ -280,9 +278,7 @@ TEST_F(HexViewTest, CodeBoxSitsBelowTheUpperHalfAndAboveTheLowerHalf) {
 
 TEST_F(HexViewTest, FiftyRowScreen) {
     testsupport::ResetProgram(50);
-    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-    MainWindow->Show(1, 1);
-    CreateTitles();
+    testsupport::ShowMainScreen();
     TempFile file(std::string(2000, 'f'));
     Open(file);
     Slot().ToggleProgrammersCodeBox();

@@ -212,8 +212,7 @@ TEST_F(BlockWriterTest, TheFileItselfIsNeverTheTarget) {
 
 TEST_F(BlockWriterTest, EmptyFieldsOrEscWriteNothing) {
     VoraFile& slot = Load(source, 0);
-    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-    MainWindow->Show(1, 1);
+    testsupport::ShowDesktop();
     const auto before = dos::headless::Snapshot();
     const std::vector<int> scripts[] = {
         {kEsc}, {kEnter}, {'E', 'N', 'D', kEnter, kEsc}, {'E', 'N', 'D', kEnter, kEnter}};

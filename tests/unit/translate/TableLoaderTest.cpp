@@ -154,8 +154,7 @@ TEST_F(TableLoaderTest, BadFilesLeaveTheTableAsItWas) {
 }
 
 TEST_F(TableLoaderTest, AnEmptyNameOrEscChangesNothing) {
-    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-    MainWindow->Show(1, 1);
+    testsupport::ShowDesktop();
     const auto before = dos::headless::Snapshot();
     VoraFile& slot = vorafile[0];
     slot.table[5] = 1;
@@ -170,8 +169,7 @@ TEST_F(TableLoaderTest, AnEmptyNameOrEscChangesNothing) {
 }
 
 TEST_F(TableLoaderTest, TheDialogPutsTheScreenBack) {
-    MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
-    MainWindow->Show(1, 1);
+    testsupport::ShowDesktop();
     const auto before = dos::headless::Snapshot();
     Load(vorafile[0], dir.Write("t.txt", "65\n"));
     EXPECT_TRUE(Showed("Enter table filename to load:"));
