@@ -101,8 +101,7 @@ void VoraFile::DisplayHex() {
         std::uint8_t work[16] = {};
         for (unsigned k = 0; k < 16; ++k)
             work[k] = BufferByte(*this, windowoffset + p + k);
-        if (using_table || using_EBCDIC)
-            TableConvert(work, 16);
+        TableConvert(work, 16);
 
         for (unsigned k = 0; k < 16; ++k) {
             const std::uint64_t offset = line + k;

@@ -36,7 +36,6 @@ void LayOutList(const VoraFile& f, VirtWindow& win) {
     const std::uint64_t rows = static_cast<std::uint64_t>(win.height);
     const std::uint64_t columns = static_cast<std::uint64_t>(win.width);
     const std::uint64_t record = f.listrecordlength;
-    const bool translate = f.using_table != 0 || f.using_EBCDIC != 0;
     std::uint64_t x = 1, y = 1;
 
     auto put = [&](char ch) {
@@ -53,8 +52,7 @@ void LayOutList(const VoraFile& f, VirtWindow& win) {
         if (std::uint64_t{f.bufferreadoffset} + index >= f.filesize)
             break;
         std::uint8_t c = f.buffer[index];
-        if (translate)
-            f.TableConvert(&c, 1);
+        f.TableConvert(&c, 1);
         if (c == 10) {
             ++y;
             x = 1;

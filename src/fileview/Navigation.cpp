@@ -47,8 +47,7 @@ void PutCursorOnListTop(VoraFile& f) {
 // A line end as the list view draws it: seen through the translation that is
 // on, so EBCDIC text ends its lines at 0x25.
 bool IsLineEnd(const VoraFile& f, std::uint8_t c) {
-    if (f.using_table != 0 || f.using_EBCDIC != 0)
-        f.TableConvert(&c, 1);
+    f.TableConvert(&c, 1);
     return c == 10;
 }
 

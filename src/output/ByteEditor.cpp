@@ -132,8 +132,7 @@ void VoraFile::Edit() {
     dos::window(1, 2, 80, screen.screenheight);
 
     auto shown_of = [this](std::uint8_t b) {
-        if (using_table || using_EBCDIC)
-            TableConvert(&b, 1);
+        TableConvert(&b, 1);
         return b;
     };
     // The cell the edit cursor is on: a pair, the low digit, or the character.

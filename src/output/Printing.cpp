@@ -251,8 +251,7 @@ void VoraFile::PrintHex() {
             line += ' ';
             std::array<std::uint8_t, LINESIZE> chbuffer{};
             std::copy_n(page.begin() + static_cast<long>(first), n, chbuffer.begin());
-            if (using_table || using_EBCDIC)
-                TableConvert(chbuffer.data(), static_cast<unsigned int>(n));
+            TableConvert(chbuffer.data(), static_cast<unsigned int>(n));
             for (size_t k = 0; k < n; ++k)
                 line += chbuffer[k] < 32 ? '.' : static_cast<char>(chbuffer[k]);
             out.Line(line);

@@ -8,8 +8,8 @@
 #include "platform/DosFile.h"
 
 SearchBlocks::SearchBlocks(const VoraFile& file, std::uint32_t limit, std::uint32_t window_bytes)
-    : file_(file), limit_(limit), translate_(file.using_table || file.using_EBCDIC),
-      capacity_(std::max<std::uint32_t>(window_bytes, SEARCHBUFFSIZE)) {}
+    : file_(file), limit_(limit), capacity_(std::max<std::uint32_t>(window_bytes, SEARCHBUFFSIZE)) {
+}
 
 bool SearchBlocks::Allocate() {
     window_.reset(new (std::nothrow) std::uint8_t[capacity_]);
@@ -79,7 +79,6 @@ std::uint32_t SearchBlocks::ReadAt(std::uint64_t from, std::uint8_t* dest, std::
         return 0;
     const long n = dos::read(file_.fhandle, dest, count);
     const std::uint32_t got = n > 0 ? static_cast<std::uint32_t>(n) : 0;
-    if (translate_)
-        file_.TableConvert(dest, got);
+    file_.TableConvert(dest, got);
     return got;
 }

@@ -41,7 +41,6 @@ private:
 
     const VoraFile& file_;
     std::uint64_t limit_;
-    bool translate_;
     std::uint32_t capacity_;
     std::unique_ptr<std::uint8_t[]> window_;
     std::uint64_t base_ = 0; // file offset of window_[0]

@@ -23,12 +23,12 @@ const std::uint8_t e2atrtable[256] = {
     0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x7C, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
 };
 
-// The EBCDIC switch wins over the loaded table while both are on.
+// The EBCDIC switch wins over the loaded table while both are on; with
+// neither on the bytes stay as they are.
 void VoraFile::TableConvert(std::uint8_t* ptr, unsigned int len) const {
-    for (unsigned int i = 0; i < len; ++i) {
-        if (using_table && !using_EBCDIC)
-            ptr[i] = table[ptr[i]];
-        else if (using_EBCDIC)
-            ptr[i] = e2atrtable[ptr[i]];
-    }
+    const std::uint8_t* map = using_EBCDIC ? e2atrtable : using_table ? table.data() : nullptr;
+    if (!map)
+        return;
+    for (unsigned int i = 0; i < len; ++i)
+        ptr[i] = map[ptr[i]];
 }
