@@ -78,14 +78,9 @@ void DiscardWaitingKeys() {
 } // namespace
 
 int Vora_getch() {
-    int result = 0;
-    while (result == 0) {
-        if (displaying_main_screen)
-            dos::waitkey();
-        const int first = dos::getch();
-        result = first != 0 ? first : 500 + dos::getch();
-    }
-    return result;
+    if (displaying_main_screen)
+        dos::waitkey();
+    return ReadKey();
 }
 
 int YesNoBox(const char* ptr) {

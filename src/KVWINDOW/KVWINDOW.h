@@ -80,6 +80,18 @@ VirtWindow* InitKVWindows();
 void ExitKVWindows();
 void cursor(int a);
 
+// Waits for a key: 1-255 for a character, 500 + scan code for an extended key.
+inline int ReadKey() {
+    const int first = dos::getch();
+    return first != 0 ? first : 500 + dos::getch();
+}
+
+// The upper case of a character or key code: a-z only, whatever the locale,
+// so code page 437 letters and extended keys pass unchanged.
+constexpr int AsciiUpper(int code) {
+    return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+}
+
 // ---- menu bar ----
 
 class menuitems {

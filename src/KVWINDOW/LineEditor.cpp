@@ -13,12 +13,6 @@ namespace {
 constexpr int kMaxLine = 249;
 constexpr char kDot = static_cast<char>(249);
 
-// A key: the character code, or 500 + scan code for an extended key.
-int ReadKey() {
-    const int first = dos::getch();
-    return first != 0 ? first : 500 + dos::getch();
-}
-
 // The caller's text as the field can hold it: a longer text is cut to the
 // field, so what is shown is what Enter hands back.
 std::string FieldText(const char* oldstr, int maxlen) {

@@ -11,26 +11,8 @@
 namespace {
 
 constexpr int kEnter = 13, kEsc = 27, kLowerR = 114;
-constexpr int kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
+constexpr int kUp = 572, kLeft = 575, kRight = 577, kDown = 580;
 constexpr int kBarFore = 0, kBarBack = 7, kSelFore = 15, kSelBack = 4, kHotFore = 14;
-
-// One key as the console reader gives it: a character code, or 0 and a
-// scan code.
-struct MenuKey {
-    int code = 0;
-    int scan = 0;
-    bool Extended() const { return code == 0; }
-    bool Is(int c) const { return !Extended() && code == c; }
-    bool IsScan(int s) const { return Extended() && scan == s; }
-};
-
-MenuKey ReadMenuKey() {
-    MenuKey k;
-    k.code = dos::getch();
-    if (k.code == 0)
-        k.scan = dos::getch();
-    return k;
-}
 
 char UpperCase(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -173,28 +155,27 @@ int MenuObj::Display() {
         const int option_x = DrawBar(*this, top_line, selected_main_item);
         ShowDescription(bottom_line, item[EntryIndex(*this, -1, selected_main_item)]);
 
-        MenuKey key;
+        int key = kDown;
         if (menu_showing) {
             menu_showing = 0;
-            key.scan = kScanDown;
         } else {
-            key = ReadMenuKey();
-            if (!key.Extended()) {
-                const int found = GetHighlightLine(-1, static_cast<char>(key.code));
+            key = ReadKey();
+            if (key < 500) {
+                const int found = GetHighlightLine(-1, static_cast<char>(key));
                 if (found != -1)
                     selected_main_item = found;
             }
         }
-        if (key.Is(kEnter))
-            key = MenuKey{0, kScanDown};
+        if (key == kEnter)
+            key = kDown;
 
-        if (key.IsScan(kScanLeft)) {
+        if (key == kLeft) {
             selected_main_item = Wrap(selected_main_item - 1, num_main_items);
-        } else if (key.IsScan(kScanRight) || key.Is(kLowerR)) {
+        } else if (key == kRight || key == kLowerR) {
             selected_main_item = Wrap(selected_main_item + 1, num_main_items);
-        } else if (key.Is(kEsc)) {
+        } else if (key == kEsc) {
             return retval;
-        } else if (key.IsScan(kScanDown)) {
+        } else if (key == kDown) {
             const int bar_index = selected_main_item - 1;
             const int num_options = GetNumOptions(bar_index);
             // A bar item without options has no pull-down to open.
@@ -214,25 +195,25 @@ int MenuObj::Display() {
                 ShowDescription(bottom_line, item[EntryIndex(*this, bar_index, selected_option)]);
                 option_win.Update();
 
-                const MenuKey k = ReadMenuKey();
+                const int k = ReadKey();
                 retval = -1;
-                if (!k.Extended()) {
-                    const int found = GetHighlightLine(bar_index, static_cast<char>(k.code));
+                if (k < 500) {
+                    const int found = GetHighlightLine(bar_index, static_cast<char>(k));
                     if (found != -1)
                         selected_option = found;
                 }
-                if (k.IsScan(kScanUp)) {
+                if (k == kUp) {
                     selected_option = Wrap(selected_option - 1, num_options);
-                } else if (k.IsScan(kScanDown)) {
+                } else if (k == kDown) {
                     selected_option = Wrap(selected_option + 1, num_options);
-                } else if (k.IsScan(kScanLeft) || k.IsScan(kScanRight)) {
+                } else if (k == kLeft || k == kRight) {
                     selected_main_item =
-                        Wrap(selected_main_item + (k.scan == kScanLeft ? -1 : 1), num_main_items);
+                        Wrap(selected_main_item + (k == kLeft ? -1 : 1), num_main_items);
                     menu_showing = 1;
                     open = false;
-                } else if (k.Is(kEnter)) {
+                } else if (k == kEnter) {
                     return 1000 + 100 * selected_main_item + selected_option;
-                } else if (k.Is(kEsc)) {
+                } else if (k == kEsc) {
                     open = false;
                 }
             }
