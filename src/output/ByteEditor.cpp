@@ -7,6 +7,7 @@
 
 #include "RIDADE.h"
 #include "platform/DosFile.h"
+#include "tools/Characters.h"
 
 enum editmodetype { EDITHEX = 0, EDITCHAR = 1 };
 
@@ -19,17 +20,6 @@ constexpr int kUp = 572;
 constexpr int kLeft = 575;
 constexpr int kRight = 577;
 constexpr int kDown = 580;
-
-// Value 0-15 of a typed hex digit, or -1.
-int HexDigitValue(int ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
 
 int HexColumn(int xpos) {
     return 13 + 3 * xpos;

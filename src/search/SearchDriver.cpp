@@ -12,6 +12,7 @@
 #include "Search.h"
 #include "platform/DosFile.h"
 #include "search/SearchBlocks.h"
+#include "tools/Characters.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ struct Field {
 void UpperCase(char* s) {
     for (; *s; ++s)
         *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Copies at most size - 1 characters of src and ends the copy.
@@ -133,7 +124,7 @@ void VoraFile::Search(const char* ptr, const char* hexstr, const char* dirstr, c
         for (const char* c = ptr; *c; ++c) {
             if (*c == ' ')
                 continue;
-            if (HexValue(*c) < 0) {
+            if (HexDigitValue(*c) < 0) {
                 ErrorBox("Non-Hex character for in search string!");
                 return;
             }
@@ -144,9 +135,9 @@ void VoraFile::Search(const char* ptr, const char* hexstr, const char* dirstr, c
         CopyText(hexsearchstr, digits.c_str());
         std::size_t n = 0;
         for (std::size_t i = 0; i < digits.size(); i += 2, ++n) {
-            const int high = HexValue(digits[i]);
+            const int high = HexDigitValue(digits[i]);
             searchstr[n] = static_cast<std::uint8_t>(
-                i + 1 < digits.size() ? high * 16 + HexValue(digits[i + 1]) : high);
+                i + 1 < digits.size() ? high * 16 + HexDigitValue(digits[i + 1]) : high);
         }
         searchstr_length = static_cast<std::uint16_t>(n);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "RIDADE.h"
+#include "tools/Characters.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ bool IsBlank(char c) {
 }
 
 int DigitValue(char c, unsigned base) {
-    int v = -1;
-    if (c >= '0' && c <= '9')
-        v = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        v = c - 'A' + 10;
+    const int v = HexDigitValue(c);
     return v >= 0 && static_cast<unsigned>(v) < base ? v : -1;
 }
 
