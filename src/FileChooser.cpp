@@ -312,12 +312,11 @@ private:
     }
 
     void QuickSelect(int key) {
-        const char letter = static_cast<char>(key >= 'a' ? key - 'a' + 'A' : key);
+        const int letter = AsciiUpper(key);
         // Names on this system are mostly lower case: either case matches.
         auto matches = [letter](int i) {
             const std::string& name = files[static_cast<std::size_t>(i)]->name;
-            const char first = name.empty() ? '\0' : name[0];
-            return first == letter || first == letter - 'A' + 'a';
+            return !name.empty() && AsciiUpper(name[0]) == letter;
         };
         int found = -1;
         for (int i = selected_line + 1; i < Count() && found < 0; ++i)
@@ -336,9 +335,7 @@ private:
     void ChangeDrive() {
         char letter[3];
         EnterString("Enter Drive Letter: ", letter, 2);
-        char up = letter[0];
-        if (up >= 'a' && up <= 'z')
-            up = static_cast<char>(up - 'a' + 'A');
+        const int up = AsciiUpper(letter[0]);
         // A letter without a drive leaves the drive as it was.
         if (up >= 'A' && up <= 'Z' && !dos::DriveRoot(up - 'A').empty())
             dos::setdisk(up - 'A');

@@ -34,13 +34,9 @@ bool FileLoaded() {
     return false;
 }
 
-int UpperCase(int code) {
-    return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
-}
-
 // The command of a character key, 0 for none. Esc and the bar act here.
 int CharacterCommand(int ch1, int& see_codes) {
-    switch (UpperCase(ch1)) {
+    switch (AsciiUpper(ch1)) {
     case 6:
         return 1602;
     case 14:

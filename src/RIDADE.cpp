@@ -2,7 +2,6 @@
 // reader and the standard boxes.
 #include "RIDADE.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,11 +29,9 @@ constexpr const char* kKeyHelp = "F1 -- Help     F10 for MENU";
 bool OptionIs(const char* arg, const char* dos_form, const char* dash_form) {
     if (std::strlen(arg) < 2)
         return false;
-    const auto up = [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    };
-    const bool dos = arg[0] == dos_form[0] && up(arg[1]) == dos_form[1];
-    const bool dash = arg[0] == dash_form[0] && up(arg[1]) == dash_form[1];
+    const int up = AsciiUpper(arg[1]);
+    const bool dos = arg[0] == dos_form[0] && up == dos_form[1];
+    const bool dash = arg[0] == dash_form[0] && up == dash_form[1];
     return dos || dash;
 }
 
@@ -86,8 +83,7 @@ int Vora_getch() {
 int YesNoBox(const char* ptr) {
     BoxWindow box("VERIFY", "", 15, 4, ptr);
     for (;;) {
-        const int key = Vora_getch();
-        const int up = key < 256 ? std::toupper(key) : key;
+        const int up = AsciiUpper(Vora_getch());
         if (up == 'Y')
             return 1;
         if (up == 'N' || up == 27)

@@ -3,7 +3,6 @@
 // description on the bottom line. Display() takes every window away again
 // before it returns, so the screen under the menu comes back unchanged.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "KVWINDOW.h"
@@ -15,7 +14,7 @@ constexpr int kUp = 572, kLeft = 575, kRight = 577, kDown = 580;
 constexpr int kBarFore = 0, kBarBack = 7, kSelFore = 15, kSelBack = 4, kHotFore = 14;
 
 char UpperCase(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return static_cast<char>(AsciiUpper(c));
 }
 
 int Wrap(int n, int count) {
