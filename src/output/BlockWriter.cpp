@@ -1,6 +1,5 @@
 // The block writer: copies a stretch of the current file (to its end,
 // between mark and cursor, or of a typed length) into another file.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "RIDADE.h"
 #include "platform/DosFile.h"
+#include "tools/Characters.h"
 
 namespace {
 
@@ -21,21 +21,6 @@ constexpr std::uint32_t kChunk = 32000;
 // written this many at a time: fewer, larger system calls, and no copy
 // through the stream's own buffer.
 constexpr std::uint32_t kChunksPerWrite = 32;
-
-void UpperCase(char* s) {
-    for (; *s; ++s)
-        *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
-}
-
-bool SameNameIgnoringCase(const char* a, const char* b) {
-    if (std::strlen(a) != std::strlen(b))
-        return false;
-    for (; *a; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) !=
-            std::toupper(static_cast<unsigned char>(*b)))
-            return false;
-    return true;
-}
 
 // Whether the name is taken, by a file, a link or anything else; looked up
 // without opening it, since opening a pipe for reading would wait.
@@ -102,7 +87,7 @@ void VoraFile::Cut() {
 
     // Never onto the file being read: by its stored name, or by any other
     // name (relative, a link) that leads to the same file.
-    if (SameNameIgnoringCase(FilenameStr, filename.data()) || dos::SameFile(fhandle, FilenameStr))
+    if (EqualIgnoringCase(FilenameStr, filename.data()) || dos::SameFile(fhandle, FilenameStr))
         return;
 
     // A pipe or socket would take a few kilobytes and then wait for ever.

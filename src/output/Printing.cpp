@@ -17,6 +17,7 @@
 #include "RIDADE.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
+#include "tools/Characters.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ std::string Format(const char* format, ...) {
 }
 
 bool IsPrinterName(const char* name) {
-    const char* prn = "PRN";
-    for (; *name && *prn; ++name, ++prn)
-        if (std::toupper(static_cast<unsigned char>(*name)) != *prn)
-            return false;
-    return *name == '\0' && *prn == '\0';
+    return EqualIgnoringCase(name, "PRN");
 }
 
 // The local date and time as asctime gives it, without its line feed.

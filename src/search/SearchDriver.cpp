@@ -2,10 +2,8 @@
 // block-wise driver with its progress window, the repeat, and the bar.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "RIDADE.h"
@@ -30,11 +28,6 @@ struct Field {
     int x, y, length;
     char* text;
 };
-
-void UpperCase(char* s) {
-    for (; *s; ++s)
-        *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
-}
 
 // Copies at most size - 1 characters of src and ends the copy.
 template <std::size_t N, class T> void CopyText(std::array<T, N>& dest, const char* src) {

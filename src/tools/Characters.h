@@ -2,6 +2,10 @@
 // the C library sees it.
 #pragma once
 
+#include <cctype>
+#include <cstddef>
+#include <string_view>
+
 // Value 0-15 of a hex digit of either case; -1 for any other character.
 inline int HexDigitValue(int c) {
     if (c >= '0' && c <= '9')
@@ -11,4 +15,21 @@ inline int HexDigitValue(int c) {
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+// Upper-cases the text in place.
+inline void UpperCase(char* s) {
+    for (; *s; ++s)
+        *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
+}
+
+// Whether a and b are the same text, letters compared without case.
+inline bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }

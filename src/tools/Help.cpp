@@ -3,7 +3,6 @@
 #include "Help.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "RIDADE.h"
 #include "platform/Dos.h"
+#include "tools/Characters.h"
 
 namespace {
 
@@ -67,13 +67,7 @@ private:
 };
 
 bool BeginsWith(std::string_view line, std::string_view tag) {
-    if (line.size() < tag.size())
-        return false;
-    for (size_t i = 0; i < tag.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(line[i])) !=
-            std::toupper(static_cast<unsigned char>(tag[i])))
-            return false;
-    return true;
+    return EqualIgnoringCase(line.substr(0, tag.size()), tag);
 }
 
 // Writes a prompt in fore on red at row and waits for a key.
