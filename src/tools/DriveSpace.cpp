@@ -44,14 +44,12 @@ void DriveSpaceLoop(VirtWindow& DriveWin) {
             dos::delay(kStepMs);
         if (!dos::kbhit())
             continue;
-        const int key = dos::getch();
-        if (key == 0) {
-            dos::getch(); // an extended key names no drive
-            continue;
-        }
+        const int key = ReadKey();
+        if (key >= 500)
+            continue; // an extended key names no drive
         if (key == 27)
             return;
-        ch = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+        ch = AsciiUpper(key);
     }
 }
 
