@@ -116,8 +116,7 @@ int VoraFile::Open() {
 std::string VoraFile::GetDisplayName() const {
     std::string name = filename.data();
     for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        c = static_cast<char>(AsciiUpper(c));
     return name;
 }
 
