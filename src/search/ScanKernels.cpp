@@ -49,11 +49,11 @@ inline bool MiddleMatches(const Pattern& p, const std::uint8_t* s) {
     return true;
 }
 
-// The whole test at one index: first byte, then all n bytes.
+// The whole test at one index: the first byte, then the rest.
 inline bool MatchesAt(const Pattern& p, const std::uint8_t* s) {
     if (!Same(p, s[0], p.bytes[0]))
         return false;
-    for (unsigned j = 0; j < p.n; ++j)
+    for (unsigned j = 1; j < p.n; ++j)
         if (!Same(p, s[j], p.bytes[j]))
             return false;
     return true;
