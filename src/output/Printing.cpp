@@ -22,8 +22,8 @@
 namespace {
 
 const std::string kSeparator(78, '-');
-constexpr const char* kBanner[3] = {
-    "VORA II  File Viewer and Byte Editor, Ver: 1.10",
+constexpr const char* kTitle = "VORA II  File Viewer and Byte Editor, Ver: ";
+constexpr const char* kCredits[2] = {
     "Made by the VORA II developers, free for everyone to use and share.",
     "Questions and reports: the VORA II project, see its README file.",
 };
@@ -146,7 +146,8 @@ std::uint16_t PageCount(const char* text) {
 
 void WriteBanner(PrintOutput& out) {
     out.Line(kSeparator);
-    for (const char* line : kBanner)
+    out.Line(Format("%-78.78s", (std::string(kTitle) + kVersion).c_str()));
+    for (const char* line : kCredits)
         out.Line(Format("%-78.78s", line));
     out.Line(kSeparator);
 }
