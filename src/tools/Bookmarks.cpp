@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "RIDADE.h"
+#include "tools/Characters.h"
 
 const char* vorabookmark = nullptr;
 std::string bookmark[MAXBOOKMARKS];
@@ -34,16 +35,12 @@ namespace fs = std::filesystem;
 // digits up to the first other character. No digits or a minus sign give 0;
 // a number past the largest offset gives the largest, the last byte.
 std::uint32_t OffsetOf(const std::string& line) {
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < line.size() && (line[i] == '+' || line[i] == '-'))
-        negative = line[i++] == '-';
+    const char* s = line.c_str();
+    const bool negative = SkipBlanksAndSign(s);
     std::uint64_t value = 0;
     constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-        value = std::min(value * 10 + static_cast<std::uint64_t>(line[i] - '0'), kMost);
+    for (; *s >= '0' && *s <= '9'; ++s)
+        value = std::min(value * 10 + static_cast<std::uint64_t>(*s - '0'), kMost);
     return negative ? 0 : static_cast<std::uint32_t>(value);
 }
 

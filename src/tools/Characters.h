@@ -1,5 +1,5 @@
-// Character helpers shared by the dialogs: hex digits, and letter case as
-// the C library sees it.
+// Character helpers shared by the dialogs: hex digits, white space and
+// signs before a number, and letter case as the C library sees it.
 #pragma once
 
 #include <cctype>
@@ -15,6 +15,21 @@ inline int HexDigitValue(int c) {
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+// White space as the default locale has it: blank, tab, line and page ends.
+inline bool IsBlank(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Passes leading white space and an optional sign; true for a minus.
+inline bool SkipBlanksAndSign(const char*& s) {
+    while (IsBlank(*s))
+        ++s;
+    const bool minus = *s == '-';
+    if (*s == '+' || *s == '-')
+        ++s;
+    return minus;
 }
 
 // Upper-cases the text in place.

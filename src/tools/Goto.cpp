@@ -20,29 +20,15 @@ constexpr std::uint16_t kMaxOffsets = 30;
 std::array<std::array<char, kFieldLength + 1>, kMaxOffsets + 1> prev_offsets{};
 std::uint16_t num_prev_offsets = 0;
 
-bool IsBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 int DigitValue(char c, unsigned base) {
     const int v = HexDigitValue(c);
     return v >= 0 && static_cast<unsigned>(v) < base ? v : -1;
 }
 
-// Leading blanks and an optional sign; true for a minus.
-bool SkipSign(const char*& s) {
-    while (IsBlank(*s))
-        ++s;
-    const bool minus = *s == '-';
-    if (*s == '+' || *s == '-')
-        ++s;
-    return minus;
-}
-
 // An unsigned 32-bit number: a minus negates modulo 2^32, a value beyond
 // 4294967295 gives 4294967295.
 std::uint32_t ReadUnsigned(const char* s, unsigned base) {
-    const bool minus = SkipSign(s);
+    const bool minus = SkipBlanksAndSign(s);
     if (base == 16 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && DigitValue(s[2], 16) >= 0)
         s += 2;
     std::uint64_t value = 0;
@@ -57,7 +43,7 @@ std::uint32_t ReadUnsigned(const char* s, unsigned base) {
 
 // A decimal integer from the start of the text, as a signed 16-bit value.
 std::int16_t ReadPercent(const char* s) {
-    const bool minus = SkipSign(s);
+    const bool minus = SkipBlanksAndSign(s);
     std::uint16_t value = 0; // modulo 65536 all along
     for (int d; (d = DigitValue(*s, 10)) >= 0; ++s)
         value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(d));

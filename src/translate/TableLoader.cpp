@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "RIDADE.h"
+#include "tools/Characters.h"
 
 namespace {
 
@@ -43,22 +44,14 @@ PieceResult ReadPiece(std::FILE* fp, std::string& piece) {
     return piece.empty() ? PieceResult::End : PieceResult::Piece;
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // The low 8 bits of the leading decimal number (white space, a sign,
 // digits); 0 when the piece does not start with one.
 std::uint8_t LeadingValue(const std::string& piece) {
-    std::size_t i = 0;
-    while (i < piece.size() && IsSpace(piece[i]))
-        ++i;
-    bool negative = false;
-    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-'))
-        negative = piece[i++] == '-';
+    const char* s = piece.c_str();
+    const bool negative = SkipBlanksAndSign(s);
     unsigned value = 0;
-    for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i)
-        value = (value * 10 + static_cast<unsigned>(piece[i] - '0')) & 0xFF;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        value = (value * 10 + static_cast<unsigned>(*s - '0')) & 0xFF;
     return static_cast<std::uint8_t>(negative ? 0u - value : value);
 }
 
