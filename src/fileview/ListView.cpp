@@ -109,6 +109,5 @@ void VoraFile::SetRecordLength() {
     // Leading blanks and a sign are allowed, the number ends at the first
     // non-digit, and no digit reads as 0; five characters always fit a long.
     const long value = std::strtol(text, nullptr, 10);
-    listrecordlength = static_cast<std::uint32_t>(
-        static_cast<std::int32_t>(AsSigned16(static_cast<std::uint32_t>(value))));
+    listrecordlength = static_cast<std::uint32_t>(AsSigned16(static_cast<std::uint32_t>(value)));
 }
