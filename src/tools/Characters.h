@@ -1,4 +1,4 @@
-// Character helpers shared by the dialogs: hex digits, white space and
+// Character routines shared by the dialogs: hex digits, white space and
 // signs before a number, and letter case as the C library sees it.
 #pragma once
 
