@@ -332,6 +332,17 @@ void StartCurses() {
     t.repaint = true;
 }
 
+// Curses and the drawing take the terminal's present size.
+void FollowTerminalSize() {
+    Terminal& t = T();
+    int cols = 0, rows = 0;
+    if (TerminalSize(t.fd, cols, rows)) {
+        ::resize_term(rows, cols);
+        t.term_cols = cols;
+        t.term_rows = rows;
+    }
+}
+
 // Full-screen mode on: curses the first time, its program mode after a
 // Suspend.
 void Activate() {
@@ -342,12 +353,7 @@ void Activate() {
         StartCurses();
     } else {
         ::reset_prog_mode();
-        int cols = 0, rows = 0;
-        if (TerminalSize(t.fd, cols, rows)) {
-            ::resize_term(rows, cols);
-            t.term_cols = cols;
-            t.term_rows = rows;
-        }
+        FollowTerminalSize();
         t.active = true;
         t.repaint = true;
     }
@@ -489,12 +495,7 @@ void HandleResize() {
     }
     if (!t.active)
         return;
-    int cols = 0, rows = 0;
-    if (TerminalSize(t.fd, cols, rows)) {
-        ::resize_term(rows, cols);
-        t.term_cols = cols;
-        t.term_rows = rows;
-    }
+    FollowTerminalSize();
     t.repaint = true;
     const ScreenImage last = t.last;
     Draw(last);
@@ -592,11 +593,6 @@ void Drain() {
     }
 }
 
-void EnsureActive() {
-    if (!T().active)
-        Activate();
-}
-
 } // namespace
 
 bool QuerySize(int& cols, int& rows) {
@@ -626,7 +622,7 @@ bool KeyWaiting() {
         (now.tv_sec - last_empty.tv_sec) * 1000000L + (now.tv_nsec - last_empty.tv_nsec) / 1000;
     if (since_us >= 0 && since_us < 1000)
         return false;
-    EnsureActive();
+    Activate();
     if (!t.active)
         return false;
     HandleResize();
