@@ -227,41 +227,36 @@ int Carry(int val) {
             f.ToggleSearchDirection();
         break;
     case 571:
-    case 572:
-    case 573:
-    case 575:
-    case 577:
-    case 579:
-    case 580:
-    case 581:
-        if (!FileLoaded())
-            break;
-        switch (val) {
-        case 571:
+        if (FileLoaded())
             f.Home();
-            break;
-        case 572:
+        break;
+    case 572:
+        if (FileLoaded())
             f.MoveCursorUp();
-            break;
-        case 573:
+        break;
+    case 573:
+        if (FileLoaded())
             f.PageUp();
-            break;
-        case 575:
+        break;
+    case 575:
+        if (FileLoaded())
             f.MoveCursorLeft();
-            break;
-        case 577:
+        break;
+    case 577:
+        if (FileLoaded())
             f.MoveCursorRight();
-            break;
-        case 579:
+        break;
+    case 579:
+        if (FileLoaded())
             f.End();
-            break;
-        case 580:
+        break;
+    case 580:
+        if (FileLoaded())
             f.MoveCursorDown();
-            break;
-        default:
+        break;
+    case 581:
+        if (FileLoaded())
             f.PageDown();
-            break;
-        }
         break;
     case 1101:
         NewSlot();
