@@ -27,16 +27,19 @@ struct Model {
     std::chrono::steady_clock::time_point last_present{};
 };
 
+void SetBlank(std::uint8_t* cell, int attr) {
+    cell[0] = ' ';
+    cell[1] = static_cast<std::uint8_t>(attr);
+}
+
 void Init(Model& m, int rows) {
     rows = std::clamp(rows, 1, kMaxRows);
     m.image = backend::ScreenImage{};
     m.image.width = kColumns;
     m.image.height = rows;
     m.image.cells.resize(static_cast<size_t>(kColumns * rows) * 2);
-    for (size_t i = 0; i < m.image.cells.size(); i += 2) {
-        m.image.cells[i] = ' ';
-        m.image.cells[i + 1] = 0x07;
-    }
+    for (size_t i = 0; i < m.image.cells.size(); i += 2)
+        SetBlank(&m.image.cells[i], 0x07);
     m.winleft = 1;
     m.wintop = 1;
     m.winright = kColumns;
@@ -81,11 +84,8 @@ void ScrollWindowUp(Model& m) {
     const int w = m.winright - m.winleft + 1;
     for (int y = m.wintop; y < m.winbottom; ++y)
         std::copy_n(CellAt(m, m.winleft, y + 1), w * 2, CellAt(m, m.winleft, y));
-    for (int x = m.winleft; x <= m.winright; ++x) {
-        std::uint8_t* c = CellAt(m, x, m.winbottom);
-        c[0] = ' ';
-        c[1] = static_cast<std::uint8_t>(m.attr);
-    }
+    for (int x = m.winleft; x <= m.winright; ++x)
+        SetBlank(CellAt(m, x, m.winbottom), m.attr);
 }
 
 void LineFeed(Model& m) {
@@ -245,21 +245,15 @@ int putch(int c) {
 void clrscr() {
     Model& m = M();
     for (int y = m.wintop; y <= m.winbottom; ++y)
-        for (int x = m.winleft; x <= m.winright; ++x) {
-            std::uint8_t* c = CellAt(m, x, y);
-            c[0] = ' ';
-            c[1] = static_cast<std::uint8_t>(m.attr);
-        }
+        for (int x = m.winleft; x <= m.winright; ++x)
+            SetBlank(CellAt(m, x, y), m.attr);
     m.curx = m.cury = 1;
 }
 
 void clreol() {
     Model& m = M();
-    for (int x = m.winleft + m.curx - 1; x <= m.winright; ++x) {
-        std::uint8_t* c = CellAt(m, x, m.wintop + m.cury - 1);
-        c[0] = ' ';
-        c[1] = static_cast<std::uint8_t>(m.attr);
-    }
+    for (int x = m.winleft + m.curx - 1; x <= m.winright; ++x)
+        SetBlank(CellAt(m, x, m.wintop + m.cury - 1), m.attr);
 }
 
 int kbhit() {
