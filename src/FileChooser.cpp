@@ -266,8 +266,9 @@ private:
         const std::string here = dos::CurrentDirectory();
         dos::chdir(here.c_str());
         const std::string title = "DIR: " + ScreenText(here);
-        if (FileWin)
-            FileWin.reset();
+        // The old window goes first, so that the new one saves the screen
+        // without it.
+        FileWin.reset();
         FileWin = std::make_unique<VirtWindow>(title.c_str(), "ESC to Abort", 15, 0, 15, 0, 0, 3,
                                                80, filewinheight, 2, 0);
         FileWin->Show(-1, 1);
