@@ -123,6 +123,76 @@ int DecodeKeypad(std::uint32_t final) {
     return kNoKey;
 }
 
+int DecodeSequence(std::uint32_t intro, std::string_view params, std::uint32_t final) {
+    auto extended = [](int scan) { return kExtended | scan; };
+    if (intro == 'O') {
+        if (!params.empty())
+            return kNoKey;
+        switch (final) {
+        case 'A':
+            return extended(72);
+        case 'B':
+            return extended(80);
+        case 'C':
+            return extended(77);
+        case 'D':
+            return extended(75);
+        case 'H':
+            return extended(71);
+        case 'F':
+            return extended(79);
+        case 'P':
+            return extended(59);
+        case 'Q':
+            return extended(60);
+        case 'R':
+            return extended(61);
+        case 'S':
+            return extended(62);
+        default:
+            return DecodeKeypad(final);
+        }
+    }
+    if (intro != '[')
+        return kNoKey;
+    if (final != '~') {
+        // "1" alone is the plain form some terminals give these keys.
+        if (!params.empty() && params != "1")
+            return kNoKey;
+        switch (final) {
+        case 'A':
+            return extended(72);
+        case 'B':
+            return extended(80);
+        case 'C':
+            return extended(77);
+        case 'D':
+            return extended(75);
+        case 'H':
+            return extended(71);
+        case 'F':
+            return extended(79);
+        case 'Z':
+            return extended(15);
+        default:
+            return kNoKey;
+        }
+    }
+    struct Tilde {
+        std::string_view number;
+        int scan;
+    };
+    static constexpr Tilde kTilde[] = {
+        {"1", 71},  {"2", 82},  {"3", 83},  {"4", 79},  {"5", 73},   {"6", 81},   {"7", 71},
+        {"8", 79},  {"11", 59}, {"12", 60}, {"13", 61}, {"14", 62},  {"15", 63},  {"17", 64},
+        {"18", 65}, {"19", 66}, {"20", 67}, {"21", 68}, {"23", 133}, {"24", 134},
+    };
+    for (const Tilde& t : kTilde)
+        if (params == t.number)
+            return extended(t.scan);
+    return kNoKey;
+}
+
 int DecodeKey(std::uint32_t ch, bool is_key_code, bool alt) {
     if (is_key_code)
         return DecodeKeyCode(static_cast<int>(ch), alt);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace dos::keys {
 
@@ -18,6 +19,12 @@ int DecodeKey(std::uint32_t ch, bool is_key_code, bool alt);
 // The character a keypad key sends in application mode as Esc, 'O' and
 // final (Enter 13, the digits, the operators); kNoKey for any other final.
 int DecodeKeypad(std::uint32_t final);
+
+// The key of a whole control sequence that reached the program as Esc,
+// intro ('[' or 'O'), params and final, as when a slow line splits a
+// sequence past the escape delay: the cursor, editing and function keys
+// without modifiers; kNoKey for any other sequence, which is then dropped.
+int DecodeSequence(std::uint32_t intro, std::string_view params, std::uint32_t final);
 
 // Whether c may stand inside a control sequence after Esc '[' (parameter
 // and intermediate bytes), and whether it ends one.

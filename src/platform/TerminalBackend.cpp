@@ -514,27 +514,38 @@ bool ReadOne(std::uint32_t& ch, bool& is_key_code) {
     return true;
 }
 
+// A read that waits a little for the rest of a sequence whose start has
+// come: a slow line can deliver it later than the escape delay.
+bool ReadRestOfSequence(std::uint32_t& ch, bool& is_key_code) {
+    if (ReadOne(ch, is_key_code))
+        return true;
+    pollfd fd{T().fd, POLLIN, 0};
+    return ::poll(&fd, 1, 100) > 0 && ReadOne(ch, is_key_code);
+}
+
 // After Esc and intro ('[' or 'O'), with c the next event read: takes the
-// rest of the sequence, queueing the keypad character it may stand for.
+// rest of the sequence and queues the key it stands for, if any (a slow
+// line can split a sequence that curses knows past the escape delay).
 // False when c, as it is left, does not belong to the sequence: it is then
 // the next key, and the broken start is dropped.
 bool SkipSequence(std::uint32_t intro, std::uint32_t& c, bool& c_code) {
     if (c_code)
         return false;
-    if (intro == 'O') {
-        if (!keys::IsSequenceFinal(c))
-            return false;
-        if (const int key = keys::DecodeKeypad(c); key != keys::kNoKey)
-            T().keys.push_back(key);
-        return true;
+    std::string params;
+    if (intro == '[') {
+        while (keys::IsSequenceMiddle(c)) {
+            params.push_back(static_cast<char>(c));
+            if (!ReadRestOfSequence(c, c_code))
+                return true; // cut short: nothing of it is a key
+            if (c_code)
+                return false;
+        }
     }
-    while (keys::IsSequenceMiddle(c)) {
-        if (!ReadOne(c, c_code))
-            return true; // cut short: nothing of it is a key
-        if (c_code)
-            return false;
-    }
-    return keys::IsSequenceFinal(c);
+    if (!keys::IsSequenceFinal(c))
+        return false;
+    if (const int key = keys::DecodeSequence(intro, params, c); key != keys::kNoKey)
+        T().keys.push_back(key);
+    return true;
 }
 
 // Moves every key the terminal has sent into the queue, without waiting
@@ -562,7 +573,7 @@ void Drain() {
             if (!next_code && (next == '[' || next == 'O')) {
                 std::uint32_t after = 0;
                 bool after_code = false;
-                if (ReadOne(after, after_code)) {
+                if (ReadRestOfSequence(after, after_code)) {
                     // A sequence curses does not know: a modified key the
                     // terminal type does not name, or the keypad in
                     // application mode. Not an Esc and a run of letters.

@@ -139,6 +139,23 @@ class MainScreen(unittest.TestCase):
                         time.sleep(0.2)
                         self.assertTrue(t.row(1).startswith("VAL: 122 "), (sequence, t.row(1)))
 
+    def test_sequences_split_past_the_escape_delay(self):
+        # A slow line can deliver Esc, then the rest of a key's sequence after
+        # the escape delay: the key still arrives, whole and once.
+        with Terminal(args=[self.data]) as t:
+            t.wait_for_text("F1 -- Help", row=25)
+            t.send_text("|")
+            for rest, code in (("[C", 577), ("[6~", 581), ("OA", 572), ("[B", 580)):
+                t.send_text("z")
+                t.wait_for_text("VAL: 122 ", row=1)
+                # Esc and the sequence's introducer, then the rest of it
+                # after curses' escape delay.
+                t._tmux("send-keys", "-t", t.target, "-H", "1b", "%02x" % ord(rest[0]))
+                time.sleep(0.05)
+                t.send_text(rest[1:])
+                # Esc, "[" and "C" read apart would end on "VAL: 67".
+                t.wait_for_text("VAL: %d " % code, row=1)
+
     def test_cursor_shown_only_in_a_field(self):
         with Terminal(args=[self.data]) as t:
             t.wait_for_text("F1 -- Help", row=25)

@@ -128,4 +128,32 @@ TEST(KeyDecoderTest, KeypadInApplicationMode) {
     }
 }
 
+TEST(KeyDecoderTest, SequencesSplitPastTheEscapeDelay) {
+    using dos::keys::DecodeSequence;
+    const struct {
+        char intro;
+        const char* params;
+        char final;
+        int expected;
+    } cases[] = {
+        {'[', "", 'A', 0x100 | 72},   {'[', "", 'B', 0x100 | 80},   {'[', "", 'C', 0x100 | 77},
+        {'[', "", 'D', 0x100 | 75},   {'[', "1", 'H', 0x100 | 71},  {'[', "", 'F', 0x100 | 79},
+        {'[', "1", '~', 0x100 | 71},  {'[', "4", '~', 0x100 | 79},  {'[', "5", '~', 0x100 | 73},
+        {'[', "6", '~', 0x100 | 81},  {'[', "2", '~', 0x100 | 82},  {'[', "3", '~', 0x100 | 83},
+        {'[', "11", '~', 0x100 | 59}, {'[', "15", '~', 0x100 | 63}, {'[', "17", '~', 0x100 | 64},
+        {'[', "21", '~', 0x100 | 68}, {'[', "24", '~', 0x100 | 134}, {'[', "", 'Z', 0x100 | 15},
+        {'O', "", 'A', 0x100 | 72},   {'O', "", 'P', 0x100 | 59},   {'O', "", 'S', 0x100 | 62},
+        {'O', "", 'M', 13},           {'O', "", 'p', '0'},
+        // Modified keys and sequences of no key are dropped.
+        {'[', "1;5", 'A', kNoKey},    {'[', "5;3", '~', kNoKey},    {'[', "16", '~', kNoKey},
+        {'[', "?1", 'h', kNoKey},     {'[', "", 'x', kNoKey},       {'O', "", 'Z', kNoKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.intro) + c.params + c.final);
+        EXPECT_EQ(DecodeSequence(static_cast<std::uint32_t>(c.intro), c.params,
+                                 static_cast<std::uint32_t>(c.final)),
+                  c.expected);
+    }
+}
+
 } // namespace
