@@ -67,17 +67,17 @@ struct BoxWindow {
     VirtWindow win;
 };
 
-void DiscardWaitingKeys() {
-    while (dos::kbhit())
-        Vora_getch();
-}
-
 } // namespace
 
 int Vora_getch() {
     if (displaying_main_screen)
         dos::waitkey();
     return ReadKey();
+}
+
+void DiscardWaitingKeys() {
+    while (dos::kbhit())
+        Vora_getch();
 }
 
 int YesNoBox(const char* ptr) {

@@ -15,6 +15,8 @@ inline constexpr std::uint32_t BUFFERSIZE = 32000;
 inline constexpr std::uint32_t LINESIZE = 16;
 // Bytes past the block that a refill also reads.
 inline constexpr std::uint32_t BUFFERSLACK = 2000;
+// The read buffer: one block and the slack after it.
+inline constexpr std::uint32_t BUFFERBYTES = BUFFERSIZE + BUFFERSLACK;
 inline constexpr std::uint16_t SEARCHBUFFSIZE = 30000;
 // The longest full file name, as the 256-byte name buffer holds it.
 inline constexpr std::size_t MAXFILENAME = 255;
@@ -164,6 +166,8 @@ int FindAllFiles(const char* ptr);
 void CreateTitles();
 // A key: 1-255 for a character, 500 + scan code for an extended key.
 int Vora_getch();
+// Reads and drops every key that is waiting.
+void DiscardWaitingKeys();
 int YesNoBox(const char* ptr);
 void MessageBox(const char* ptr, int color);
 void ErrorBox(const char* ptr);

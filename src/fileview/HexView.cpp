@@ -10,11 +10,9 @@
 
 namespace {
 
-constexpr std::uint32_t kBufferBytes = BUFFERSIZE + BUFFERSLACK;
-
 // A byte of the read buffer; 0 where there is no buffer or past its end.
 std::uint8_t BufferByte(const VoraFile& f, std::uint32_t index) {
-    return f.buffer && index < kBufferBytes ? f.buffer[index] : 0;
+    return f.buffer && index < BUFFERBYTES ? f.buffer[index] : 0;
 }
 
 void SetColors(VirtWindow& win, int fore, int back) {

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::uint32_t kBufferBytes = BUFFERSIZE + BUFFERSLACK;
-
 std::uint32_t WindowRows() {
     return WINDOWSIZE / LINESIZE;
 }
@@ -171,12 +169,12 @@ void VoraFile::readonelineforward() {
     std::uint64_t left = listrecordlength;
     for (;;) {
         std::uint32_t n = 0;
-        while (n < left && listviewoffset + n < kBufferBytes &&
+        while (n < left && listviewoffset + n < BUFFERBYTES &&
                !IsLineEnd(*this, buffer[listviewoffset + n]))
             ++n;
         listviewoffset += n;
         left -= n;
-        if (left == 0 || listviewoffset < kBufferBytes)
+        if (left == 0 || listviewoffset < BUFFERBYTES)
             break;
         // Past the end of the file only zeros follow: no line feed to find.
         if (std::uint64_t{bufferreadoffset} + listviewoffset >= filesize)
@@ -184,7 +182,7 @@ void VoraFile::readonelineforward() {
         GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
         PutCursorOnListTop(*this);
     }
-    if (listviewoffset < kBufferBytes && IsLineEnd(*this, buffer[listviewoffset]))
+    if (listviewoffset < BUFFERBYTES && IsLineEnd(*this, buffer[listviewoffset]))
         ++listviewoffset;
     // Past the end of a file just below 4 GiB the top stops at the last
     // offset there is, so the cursor's offset does not wrap to the start.

@@ -18,7 +18,6 @@ int newfile = 0;
 
 namespace {
 
-constexpr std::uint32_t kBufferBytes = BUFFERSIZE + BUFFERSLACK;
 // Offsets are 32-bit: a file must end below 4 GiB.
 constexpr std::int64_t kLargestFile = 0xFFFFFFFFLL;
 
@@ -94,7 +93,7 @@ int VoraFile::Open() {
     filesize = static_cast<std::uint32_t>(length);
 
     if (!buffer) {
-        buffer.reset(new (std::nothrow) std::uint8_t[kBufferBytes]);
+        buffer.reset(new (std::nothrow) std::uint8_t[BUFFERBYTES]);
         if (!buffer) {
             if (initkvwindows)
                 ErrorBox("Could not allocate buffer in function: VoraFile::Open");
@@ -123,11 +122,11 @@ std::string VoraFile::GetDisplayName() const {
 void VoraFile::Refill(std::uint32_t block) {
     newfile = 0;
     bufferreadoffset = block * BUFFERSIZE;
-    std::memset(buffer.get(), 0, kBufferBytes);
+    std::memset(buffer.get(), 0, BUFFERBYTES);
     bufferreadsize = 0;
     if (fhandle < 0 || dos::lseek(fhandle, bufferreadoffset, dos::SEEK_FROM_START) < 0)
         return;
-    const long n = dos::read(fhandle, buffer.get(), kBufferBytes);
+    const long n = dos::read(fhandle, buffer.get(), BUFFERBYTES);
     bufferreadsize = n > 0 ? static_cast<std::uint32_t>(n) : 0;
 }
 
@@ -151,8 +150,7 @@ void VoraFile::Display() {
         DisplayList();
     else
         DisplayHex();
-    while (dos::kbhit())
-        Vora_getch();
+    DiscardWaitingKeys();
 }
 
 void VoraFile::ToggleView() {
