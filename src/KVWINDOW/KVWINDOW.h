@@ -80,6 +80,14 @@ VirtWindow* InitKVWindows();
 void ExitKVWindows();
 void cursor(int a);
 
+// Keys as ReadKey and Vora_getch give them: a character code, or 500 + the
+// scan code of an extended key.
+namespace keycode {
+inline constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kShiftTab = 515;
+inline constexpr int kHome = 571, kUp = 572, kPgUp = 573, kLeft = 575, kRight = 577, kEnd = 579,
+                     kDown = 580, kPgDn = 581;
+} // namespace keycode
+
 // Waits for a key: 1-255 for a character, 500 + scan code for an extended key.
 inline int ReadKey() {
     const int first = dos::getch();

@@ -9,8 +9,9 @@
 
 namespace {
 
-constexpr int kEnter = 13, kEsc = 27, kLowerR = 114;
-constexpr int kUp = 572, kLeft = 575, kRight = 577, kDown = 580;
+using namespace keycode;
+
+constexpr int kLowerR = 114;
 constexpr int kBarFore = 0, kBarBack = 7, kSelFore = 15, kSelBack = 4, kHotFore = 14;
 
 char UpperCase(char c) {

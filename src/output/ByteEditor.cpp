@@ -13,13 +13,9 @@ enum editmodetype { EDITHEX = 0, EDITCHAR = 1 };
 
 namespace {
 
+using namespace keycode;
+
 constexpr std::uint32_t kEditBytes = 2000;
-constexpr int kEsc = 27;
-constexpr int kTab = 9;
-constexpr int kUp = 572;
-constexpr int kLeft = 575;
-constexpr int kRight = 577;
-constexpr int kDown = 580;
 
 int HexColumn(int xpos) {
     return 13 + 3 * xpos;

@@ -14,15 +14,10 @@
 
 namespace {
 
+using namespace keycode;
+
 // The dialog's search text, offered again by the next search of any file.
 char SearchStr[256];
-
-constexpr int kTab = 9;
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-constexpr int kShiftTab = 515;
-constexpr int kUp = 572;
-constexpr int kDown = 580;
 
 struct Field {
     int x, y, length;

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kUp = 572;
-constexpr int kDown = 580;
+using namespace keycode;
+
 constexpr std::size_t kFieldLength = 12;
 constexpr std::uint16_t kMaxOffsets = 30;
 
