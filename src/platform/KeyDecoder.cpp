@@ -124,60 +124,18 @@ int DecodeKeypad(std::uint32_t final) {
 }
 
 int DecodeSequence(std::uint32_t intro, std::string_view params, std::uint32_t final) {
-    auto extended = [](int scan) { return kExtended | scan; };
-    if (intro == 'O') {
-        if (!params.empty())
-            return kNoKey;
-        switch (final) {
-        case 'A':
-            return extended(72);
-        case 'B':
-            return extended(80);
-        case 'C':
-            return extended(77);
-        case 'D':
-            return extended(75);
-        case 'H':
-            return extended(71);
-        case 'F':
-            return extended(79);
-        case 'P':
-            return extended(59);
-        case 'Q':
-            return extended(60);
-        case 'R':
-            return extended(61);
-        case 'S':
-            return extended(62);
-        default:
-            return DecodeKeypad(final);
-        }
-    }
-    if (intro != '[')
-        return kNoKey;
-    if (final != '~') {
-        // "1" alone is the plain form some terminals give these keys.
-        if (!params.empty() && params != "1")
-            return kNoKey;
-        switch (final) {
-        case 'A':
-            return extended(72);
-        case 'B':
-            return extended(80);
-        case 'C':
-            return extended(77);
-        case 'D':
-            return extended(75);
-        case 'H':
-            return extended(71);
-        case 'F':
-            return extended(79);
-        case 'Z':
-            return extended(15);
-        default:
-            return kNoKey;
-        }
-    }
+    // Finals that name a key by themselves; which introducer each takes.
+    struct Final {
+        char final;
+        bool after_csi, after_ss3;
+        int scan;
+    };
+    static constexpr Final kFinals[] = {
+        {'A', true, true, 72},  {'B', true, true, 80},  {'C', true, true, 77},
+        {'D', true, true, 75},  {'H', true, true, 71},  {'F', true, true, 79},
+        {'Z', true, false, 15}, {'P', false, true, 59}, {'Q', false, true, 60},
+        {'R', false, true, 61}, {'S', false, true, 62},
+    };
     struct Tilde {
         std::string_view number;
         int scan;
@@ -187,10 +145,22 @@ int DecodeSequence(std::uint32_t intro, std::string_view params, std::uint32_t f
         {"8", 79},  {"11", 59}, {"12", 60}, {"13", 61}, {"14", 62},  {"15", 63},  {"17", 64},
         {"18", 65}, {"19", 66}, {"20", 67}, {"21", 68}, {"23", 133}, {"24", 134},
     };
-    for (const Tilde& t : kTilde)
-        if (params == t.number)
-            return extended(t.scan);
-    return kNoKey;
+    const bool csi = intro == '[';
+    if (!csi && intro != 'O')
+        return kNoKey;
+    if (csi && final == '~') {
+        for (const Tilde& t : kTilde)
+            if (params == t.number)
+                return kExtended | t.scan;
+        return kNoKey;
+    }
+    // "1" alone is the plain form some terminals give the cursor keys.
+    if (!params.empty() && !(csi && params == "1"))
+        return kNoKey;
+    for (const Final& f : kFinals)
+        if (static_cast<std::uint32_t>(f.final) == final && (csi ? f.after_csi : f.after_ss3))
+            return kExtended | f.scan;
+    return csi ? kNoKey : DecodeKeypad(final);
 }
 
 int DecodeKey(std::uint32_t ch, bool is_key_code, bool alt) {
