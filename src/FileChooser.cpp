@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "platform/Glyphs.h"
+#include "shell/Boxes.h"
+#include "shell/Keys.h"
 
 std::vector<std::unique_ptr<file_rec>> files;
 

@@ -8,15 +8,21 @@
 #include <vector>
 
 #include "FileChooser.h"
+#include "KVWINDOW/KVWINDOW.h"
 #include "MenuLayout.h"
-#include "RIDADE.h"
 #include "fileview/HexView.h"
+#include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "search/Search.h"
+#include "shell/Boxes.h"
+#include "shell/Keys.h"
+#include "shell/Screen.h"
 #include "tools/Bookmarks.h"
 #include "tools/DriveSpace.h"
 #include "tools/Goto.h"
 #include "tools/Help.h"
+
+int ShowFileMenu = 0;
 
 namespace {
 

@@ -1,5 +1,4 @@
-// The main module: start-up and shutdown, the fixed screen lines, the key
-// reader and the standard boxes.
+// The main module: start-up and shutdown.
 #include "RIDADE.h"
 
 #include <cstdio>
@@ -9,22 +8,15 @@
 #include <vector>
 
 #include "FileChooser.h"
+#include "KVWINDOW/KVWINDOW.h"
 #include "MainLoop.h"
 #include "MenuLayout.h"
+#include "fileview/VoraFile.h"
 #include "platform/Dos.h"
+#include "shell/Screen.h"
 #include "tools/Bookmarks.h"
 
-char arg0str[256];
-int displaying_main_screen = 0;
-int ShowFileMenu = 0;
-VirtWindow* MainWindow = nullptr;
-VirtWindow* DisplayWindow = nullptr;
-std::uint32_t WINDOWSIZE = 16 * 25 - 64;
-
 namespace {
-
-constexpr const char* kBanner = "VORA II  File Viewer and Byte Editor";
-constexpr const char* kKeyHelp = "F1 -- Help     F10 for MENU";
 
 bool OptionIs(const char* arg, const char* dos_form, const char* dash_form) {
     if (std::strlen(arg) < 2)
@@ -56,96 +48,6 @@ void PrintSyntax() {
     std::exit(1);
 }
 
-// A message box of the standard shape around text: width len + 5, height 5.
-struct BoxWindow {
-    BoxWindow(const char* title, const char* subtitle, int fore, int back, const char* text)
-        : win(title, subtitle, fore, back, fore, back, 0, 7,
-              static_cast<int>(std::strlen(text)) + 5, 5, 2, 1) {
-        win.XYWrite(2, 2, "%s", text);
-        win.Show(-1, -1);
-    }
-    VirtWindow win;
-};
-
-} // namespace
-
-int Vora_getch() {
-    if (displaying_main_screen)
-        dos::waitkey();
-    return ReadKey();
-}
-
-void DiscardWaitingKeys() {
-    while (dos::kbhit())
-        Vora_getch();
-}
-
-int YesNoBox(const char* ptr) {
-    BoxWindow box("VERIFY", "", 15, 4, ptr);
-    for (;;) {
-        const int up = AsciiUpper(Vora_getch());
-        if (up == 'Y')
-            return 1;
-        if (up == 'N' || up == 27)
-            return 0;
-    }
-}
-
-void MessageBox(const char* ptr, int color) {
-    BoxWindow box("MESSAGE", "", 15, color, ptr);
-    DiscardWaitingKeys();
-    Vora_getch();
-}
-
-void ErrorBox(const char* ptr) {
-    BoxWindow box("ERROR", "ESC to Continue", 14, 4, ptr);
-    while (Vora_getch() != 27) {
-    }
-}
-
-void ShowAboutBox() {
-    VirtWindow about("ABOUT", "ANY KEY to exit", 15, 5, 15, 5, 0, 7, 65, 10, 2, 1);
-    about.XYWrite(2, 2, "VORA II  File Viewer and Byte Editor for text terminals");
-    about.XYWrite(2, 3, "Version: %s", kVersion);
-    about.XYWrite(2, 4, "Free software, made by its developers for everyone who");
-    about.XYWrite(2, 5, "needs to see inside a file.");
-    about.XYWrite(2, 6, "DOS Free memory: %lu", static_cast<unsigned long>(dos::coreleft()));
-    about.forecolor = 142;
-    about.XYWrite(2, 8, "Thank You for using this product!");
-    about.Show(-1, -1);
-    DiscardWaitingKeys();
-    Vora_getch();
-}
-
-void CreateTitles() {
-    const int h = orgwindow.screenheight;
-    WINDOWSIZE = static_cast<std::uint32_t>(16 * h - 64);
-    dos::window(1, 1, orgwindow.screenwidth, h);
-
-    dos::textcolor(14);
-    dos::textbackground(1);
-    dos::gotoxy(1, h - 2);
-    dos::cputs(std::string(89, '\xC4').c_str());
-
-    dos::textcolor(15);
-    dos::textbackground(3);
-    dos::gotoxy(1, 1);
-    dos::cputs(std::string(80, ' ').c_str());
-    dos::gotoxy(1, 1);
-    dos::cprintf("%s, Ver: %s", kBanner, kVersion);
-
-    dos::gotoxy(1, h - 1);
-    dos::cprintf("Filename: %-20s  Total Length: %010lu    Offset: %010lu  ", " ", 0UL, 0UL);
-    dos::gotoxy(1, h);
-    dos::cprintf("%-78s", kKeyHelp);
-
-    if (!DisplayWindow)
-        DisplayWindow = new VirtWindow("", "", 15, 1, 15, 1, 15, 1, 80, h - 4, 0, 0);
-    DisplayWindow->Show(1, 2);
-    displaying_main_screen = 1;
-}
-
-namespace {
 
 // The command line opens at most this many files, as a pattern does.
 constexpr std::uint16_t kMostStartFiles = 5;
@@ -210,8 +112,6 @@ int FindAllFiles(const char* ptr) {
 }
 
 int VoraMain(int argc, char* argv[]) {
-    std::snprintf(arg0str, sizeof arg0str, "%s", argc > 0 ? argv[0] : "");
-
     bool wants_syntax = false;
     for (int i = 2; i < argc; ++i)
         wants_syntax = wants_syntax || (!dos::IsRegularFile(argv[i]) && IsHelpOption(argv[i]));

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
 #include "platform/Dos.h"
+#include "shell/Screen.h"
 
 namespace {
 

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
 #include "fileview/HexView.h"
+#include "fileview/VoraFile.h"
+#include "shell/Boxes.h"
+#include "shell/Screen.h"
 
 namespace {
 

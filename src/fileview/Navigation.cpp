@@ -2,7 +2,8 @@
 // view's line steps.
 #include <cstdint>
 
-#include "RIDADE.h"
+#include "fileview/VoraFile.h"
+#include "shell/Screen.h"
 
 namespace {
 

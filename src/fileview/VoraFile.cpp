@@ -6,10 +6,13 @@
 #include <new>
 #include <string>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
 #include "fileview/HexView.h"
+#include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
+#include "shell/Boxes.h"
+#include "shell/Keys.h"
 
 VoraFile vorafile[NUMSLOTS];
 std::uint16_t current_file = 0;

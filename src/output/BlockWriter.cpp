@@ -10,8 +10,11 @@
 #include <string>
 #include <system_error>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
+#include "shell/Boxes.h"
+#include "shell/Keys.h"
 #include "tools/Characters.h"
 
 namespace {

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
+#include "shell/Boxes.h"
+#include "shell/Keys.h"
+#include "shell/Screen.h"
 #include "tools/Characters.h"
 
 enum editmodetype { EDITHEX = 0, EDITCHAR = 1 };

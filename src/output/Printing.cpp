@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
+#include "shell/Boxes.h"
+#include "shell/Version.h"
 #include "tools/Characters.h"
 
 namespace {

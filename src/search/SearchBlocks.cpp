@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "RIDADE.h"
+#include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
 
 SearchBlocks::SearchBlocks(const VoraFile& file, std::uint32_t limit, std::uint32_t window_bytes)

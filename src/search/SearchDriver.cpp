@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
 #include "Search.h"
+#include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
 #include "search/SearchBlocks.h"
+#include "shell/Boxes.h"
+#include "shell/Keys.h"
 #include "tools/Characters.h"
 
 namespace {

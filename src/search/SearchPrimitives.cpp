@@ -1,6 +1,6 @@
 // The six scans of one search block for the file's current pattern: first
 // hit forward or backward, exact or folded, and the two counts.
-#include "RIDADE.h"
+#include "fileview/VoraFile.h"
 #include "search/ScanKernels.h"
 
 namespace {

@@ -10,7 +10,10 @@
 #include <string>
 #include <system_error>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
+#include "shell/Boxes.h"
+#include "shell/Keys.h"
 #include "tools/Characters.h"
 
 const char* vorabookmark = nullptr;

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
 #include "tools/Characters.h"
 
 namespace {

@@ -8,8 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
 #include "platform/Dos.h"
+#include "shell/Boxes.h"
+#include "shell/Keys.h"
 #include "tools/Characters.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The character translations: the built-in EBCDIC table and the conversion
 // that applies it or the slot's loaded table.
-#include "RIDADE.h"
 #include "Translate.h"
+#include "fileview/VoraFile.h"
 
 // Not one-to-one: B0-B9 and F0-F9 both give the digits, 4F, 6A and FA the bar.
 const std::uint8_t e2atrtable[256] = {

@@ -7,7 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
+#include "shell/Boxes.h"
 #include "tools/Characters.h"
 
 namespace {

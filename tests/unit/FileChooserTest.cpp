@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Keys.h"
+#include "RIDADE.h"
 #include "TestSupport.h"
 #include "platform/Dos.h"
 

@@ -1,4 +1,7 @@
 #include "TestSupport.h"
+#include "shell/Boxes.h"
+#include "shell/Keys.h"
+#include "shell/Screen.h"
 
 using dos::headless::AttrAt;
 using dos::headless::CharAt;

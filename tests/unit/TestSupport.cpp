@@ -1,4 +1,8 @@
+#include "KVWINDOW/KVWINDOW.h"
+#include "MainLoop.h"
 #include "TestSupport.h"
+#include "shell/Keys.h"
+#include "shell/Screen.h"
 
 #include <cstdio>
 #include <cstdlib>

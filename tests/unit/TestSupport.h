@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RIDADE.h"
+#include "fileview/VoraFile.h"
 #include "platform/HeadlessConsole.h"
 
 namespace testsupport {

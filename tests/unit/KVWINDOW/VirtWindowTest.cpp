@@ -1,5 +1,6 @@
 #include "KVWINDOW/KVWINDOW.h"
 #include "TestSupport.h"
+#include "shell/Screen.h"
 
 using testsupport::ProgramTest;
 

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "Keys.h"
-#include "RIDADE.h"
 #include "TestSupport.h"
+#include "KVWINDOW/KVWINDOW.h"
+#include "fileview/VoraFile.h"
+#include "shell/Screen.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "Keys.h"
 #include "TestSupport.h"
+#include "shell/Screen.h"
 
 using testsupport::OpenInSlot;
 using testsupport::TempFile;

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
+#include "shell/Keys.h"
 
 using dos::headless::KeysLeft;
 using dos::headless::PushKeys;

@@ -4,6 +4,7 @@
 #include "Keys.h"
 #include "TestSupport.h"
 #include "platform/DosFile.h"
+#include "shell/Screen.h"
 
 using dos::headless::AttrAtWait;
 using dos::headless::KeysLeft;

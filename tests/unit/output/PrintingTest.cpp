@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "platform/Console.h"
 #include "platform/DosFile.h"
+#include "shell/Screen.h"
 
 using dos::headless::KeysLeft;
 using dos::headless::PushKeys;

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RIDADE.h"
 #include "TestSupport.h"
+#include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
 #include "translate/Translate.h"
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "Keys.h"
-#include "RIDADE.h"
 #include "TestSupport.h"
+#include "fileview/VoraFile.h"
 #include "search/Search.h"
 
 namespace {

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "RIDADE.h"
+#include "KVWINDOW/KVWINDOW.h"
 #include "TestSupport.h"
+#include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
 #include "search/Search.h"
+#include "shell/Keys.h"
 #include "translate/Translate.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RIDADE.h"
+#include "fileview/VoraFile.h"
 #include "search/ScanKernels.h"
 
 namespace {

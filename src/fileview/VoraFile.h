@@ -1,0 +1,150 @@
+// The file object: one open file with its read buffer, positions, view and
+// settings; its constants and the ten slots.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "shell/Screen.h"
+
+inline constexpr std::uint32_t BUFFERSIZE = 32000;
+inline constexpr std::uint32_t LINESIZE = 16;
+// Bytes past the block that a refill also reads.
+inline constexpr std::uint32_t BUFFERSLACK = 2000;
+// The read buffer: one block and the slack after it.
+inline constexpr std::uint32_t BUFFERBYTES = BUFFERSIZE + BUFFERSLACK;
+inline constexpr std::uint16_t SEARCHBUFFSIZE = 30000;
+// The longest full file name, as the 256-byte name buffer holds it.
+inline constexpr std::size_t MAXFILENAME = 255;
+
+enum viewmode { HEXVIEW = 0, LISTVIEW = 1 };
+// The display switches' truth values: TRUE_ is 0, as the program has it.
+enum BOOL { TRUE_ = 0, FALSE_ = 1 };
+
+class VoraFile {
+public:
+    VoraFile();
+    ~VoraFile();
+    VoraFile(const VoraFile&) = delete;
+    VoraFile& operator=(const VoraFile&) = delete;
+
+    viewmode ViewingHex() const { return mode; }
+    // 1 opened, 0 failed (reported in a box, or silently before the toolkit).
+    int Open();
+    void AquireFileName();
+    int FileOk() const { return filename[0] != '\0' ? 1 : 0; }
+    void GotoOffset(std::uint32_t offs);
+    void Cut();
+    void SetRecordLength();
+    void PrintHex();
+    void PrintList();
+    void Edit();
+    void DisplayHex();
+    void DisplayList();
+    void Display();
+    void MoveCursorDown();
+    void MoveCursorUp();
+    void MoveCursorLeft();
+    void MoveCursorRight();
+    void Home();
+    void End();
+    void PageUp();
+    void PageDown();
+    void LoadTable();
+    void TableConvert(std::uint8_t* ptr, unsigned int len) const;
+    void readonelineforward();
+    void readonelinebackward();
+    std::uint32_t GetCurrentOffset() const {
+        return bufferreadoffset + windowoffset + 16u * row + column;
+    }
+    const char* GetFileName() const { return filename.data(); }
+    // The name as the screens show it: upper case. The file system always
+    // gets the name as it was given.
+    std::string GetDisplayName() const;
+    // Stores name, joined to the current directory when it has no "/".
+    // Returns 0 (and leaves the slot without a file) when the full name would
+    // not fit in MAXFILENAME characters.
+    int SetFileName(const char* name);
+    std::uint32_t GetFileSize() const { return filesize; }
+    std::uint32_t GetMarkedOffset() const { return markedoffset; }
+    std::uint32_t GetHexOffsetStatus() const { return static_cast<std::uint32_t>(hexoffsets); }
+    void SetListView() { mode = LISTVIEW; }
+    void ToggleView();
+    void ToggleHexOffsets() { hexoffsets = hexoffsets == 1 ? 0 : 1; }
+    void ToggleLengthBox() { display_length_box = display_length_box == TRUE_ ? FALSE_ : TRUE_; }
+    void ToggleProgrammersCodeBox() {
+        display_programmers_box = display_programmers_box == TRUE_ ? FALSE_ : TRUE_;
+    }
+    void ToggleUsingTable();
+    void ToggleUsingEBCDIC() { using_EBCDIC = using_EBCDIC ? 0 : 1; }
+    void ToggleSearchDirection();
+    void SetMarkedOffset(std::uint32_t offs) { markedoffset = offs; }
+    void SetStopAtValue(std::uint32_t v) { stop_at_value = v; }
+    void Search(const char* ptr, const char* hexstr, const char* dirstr, const char* countstr,
+                const char* scase);
+    void SearchAgain();
+    void ActualSearch();
+    void SetProgrammersBoxCpu() { programmers_box_cpu = programmers_box_cpu ? 0 : 1; }
+
+    // The scans of one search block; see the search primitives.
+    std::uint32_t Fsearch_case_sensitive(int& found, const std::uint8_t* searchstr,
+                                         const std::uint8_t* searchbuffer, unsigned int bytesread);
+    std::uint32_t Fsearch_ignore_case(int& found, const std::uint8_t* searchstr,
+                                      const std::uint8_t* searchbuffer, unsigned int bytesread);
+    std::uint32_t BKsearch_case_sensitive(int& found, const std::uint8_t* searchstr,
+                                          const std::uint8_t* searchbuffer, unsigned int bytesread);
+    std::uint32_t BKsearch_ignore_case(int& found, const std::uint8_t* searchstr,
+                                       const std::uint8_t* searchbuffer, unsigned int bytesread);
+    void Fsearch_count(std::uint32_t* stopflag, std::uint32_t* times_hit,
+                       const std::uint8_t* searchstr, const std::uint8_t* searchbuffer,
+                       unsigned int bytesread);
+    void BKsearch_count(std::uint32_t* stopflag, std::uint32_t* times_hit,
+                        const std::uint8_t* searchstr, const std::uint8_t* searchbuffer,
+                        unsigned int bytesread);
+
+    // The handle's file and the buffer it fills.
+    int fhandle = -1;
+    std::unique_ptr<std::uint8_t[]> buffer; // BUFFERSIZE + BUFFERSLACK bytes once allocated
+    std::uint32_t bufferreadsize = 0;
+    std::uint32_t filesize = 0;
+    std::uint32_t bufferreadoffset = 0;
+    std::uint32_t windowoffset = 0;
+    std::uint16_t column = 0;
+    std::uint16_t row = 0;
+    // Full name as given to the file system; empty when the slot holds no file.
+    std::array<char, MAXFILENAME + 1> filename{};
+    viewmode mode = HEXVIEW;
+    int writemode = 1;
+    std::array<std::uint8_t, 256> table{};
+    int using_table = 0;
+    int using_EBCDIC = 0;
+    BOOL display_programmers_box = FALSE_;
+    int programmers_box_cpu = 0;
+    BOOL display_length_box = FALSE_;
+    int hexoffsets = 0;
+    std::uint32_t markedoffset = 0;
+    std::uint32_t listrecordlength = 80;
+    std::uint32_t listviewoffset = 0;
+    std::uint32_t listview_secondline_offset = 0;
+    std::uint16_t linestartpos = 0;
+    std::uint32_t search_offset = 0;
+    std::array<std::uint8_t, 256> searchstr{};
+    std::array<char, 256> hexsearchstr{};
+    std::uint16_t searchstr_length = 0;
+    std::uint16_t search_direction = 0;
+    std::uint16_t search_countflag = 0;
+    std::uint16_t ignore_case = 1;
+    std::uint32_t stop_at_value = 0;
+
+private:
+    // Loads block b into the buffer: its 32000 bytes and 2000 of the next.
+    void Refill(std::uint32_t block);
+};
+
+inline constexpr int NUMSLOTS = 10;
+extern VoraFile vorafile[NUMSLOTS];
+extern std::uint16_t current_file;
+extern std::uint16_t total_files_open;
+extern int newfile;

@@ -1,0 +1,11 @@
+// The program's key reader, above the toolkit's.
+#pragma once
+
+// Nonzero once the main screen is drawn: from then on a key wait lets the
+// screen reach the terminal first.
+extern int displaying_main_screen;
+
+// A key: 1-255 for a character, 500 + scan code for an extended key.
+int Vora_getch();
+// Reads and drops every key that is waiting.
+void DiscardWaitingKeys();
