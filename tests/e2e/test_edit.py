@@ -80,12 +80,10 @@ class ByteEditor(unittest.TestCase):
                 self.assertEqual(f.read(), SOURCE)
 
     def test_read_only_file_is_not_edited(self):
-        with TempDir() as d:
+        with TempDir(shared=True) as d:
             path = d.file("data.bin", SOURCE)
             os.chmod(path, 0o444)
-            if os.access(path, os.W_OK):
-                self.skipTest("running with rights that write any file")
-            with Terminal(args=[path]) as t:
+            with Terminal(args=[path], unprivileged=True) as t:
                 t.wait_for_text("File could only be opened for READ")
                 t.send_keys("Enter")
                 t.wait_for_text(READY)

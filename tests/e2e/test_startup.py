@@ -152,7 +152,7 @@ class MainScreen(unittest.TestCase):
                 # after curses' escape delay.
                 t._tmux("send-keys", "-t", t.target, "-H", "1b", "%02x" % ord(rest[0]))
                 time.sleep(0.05)
-                t.send_text(rest[1:])
+                t.send_text(rest[1:], settle=False)
                 # Esc, "[" and "C" read apart would end on "VAL: 67".
                 t.wait_for_text("VAL: %d " % code, row=1)
 
@@ -263,10 +263,11 @@ class BadInput(unittest.TestCase):
     """Each ends in a clear message and status 1, with the terminal given
     back and nothing on disk changed."""
 
-    def run_case(self, workdir, name, box_text):
+    def run_case(self, workdir, name, box_text, unprivileged=False):
         err = os.path.join(workdir, "..", os.path.basename(workdir) + ".err")
         before = snapshot(workdir)
-        with Terminal(args=[name], cwd=workdir, probe=True, stderr_path=err) as t:
+        with Terminal(args=[name], cwd=workdir, probe=True, stderr_path=err,
+                      unprivileged=unprivileged) as t:
             if box_text:
                 t.wait_for_text(box_text)
                 t.send_keys("Escape")
@@ -311,9 +312,8 @@ class BadInput(unittest.TestCase):
             failures = ["%s: %s" % (label, "; ".join(p)) for label, p in results if p]
             self.assertEqual(failures, [])
 
-    @unittest.skipIf(os.geteuid() == 0, "root reads files without read permission")
     def test_unreadable_file(self):
-        with TempDir() as root:
+        with TempDir(shared=True) as root:
             d = os.path.join(root.path, "w")
             os.mkdir(d)
             p = os.path.join(d, "secret.bin")
@@ -321,7 +321,8 @@ class BadInput(unittest.TestCase):
                 f.write(b"x" * 100)
             os.chmod(p, 0)
             try:
-                self.assertEqual(self.run_case(d, "secret.bin", "File could not be opened"), [])
+                self.assertEqual(self.run_case(d, "secret.bin", "File could not be opened",
+                                               unprivileged=True), [])
             finally:
                 os.chmod(p, stat.S_IRUSR | stat.S_IWUSR)
 

@@ -16,14 +16,18 @@ it. Every wait polls with short sleeps and raises AssertionError with a dump
 of the screen when it times out.
 """
 
+import fcntl
 import itertools
 import os
 import re
 import shlex
+import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unittest
@@ -40,6 +44,13 @@ _counter_lock = threading.Lock()
 
 # PC colour number <-> ANSI colour number (the map is its own inverse).
 PC_TO_ANSI = (0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15)
+
+# Kernel functions a process sleeps in while it waits for a key: poll or
+# select on the terminal, or a plain sleep between refreshes.
+IDLE_WAITS = ("poll_schedule_timeout", "do_sys_poll", "do_select", "core_sys_select",
+              "hrtimer_nanosleep", "do_nanosleep",
+              # a shell the program runs, reading a line; the program waiting for it
+              "wait_woken", "n_tty_read", "do_wait")
 
 _EXIT_MARK = "__VORA_EXIT="
 _READ_MARK = "__VORA_READ="
@@ -125,13 +136,17 @@ class Terminal:
     redirect the program's output streams to; probe: run the program under
     a shell that afterwards reports its exit status and the terminal's
     state and reads a line (see terminal_restored()); wait_ready: wait for
-    the program's first screen on entry.
+    the program's first screen on entry; unprivileged: when the tests run
+    as root, run the program as the user nobody (from a copy that nobody can
+    reach), so that file permissions hold for it as for any user.
     """
 
     def __init__(self, vora=None, args=(), width=80, height=25, env=None, cwd=None,
                  lang="C.UTF-8", stdout_path=None, stderr_path=None, probe=False,
-                 wait_ready=True, timeout=DEFAULT_TIMEOUT):
+                 wait_ready=True, timeout=DEFAULT_TIMEOUT, unprivileged=False):
         self.vora = vora or vora_path()
+        self.unprivileged = unprivileged and os.geteuid() == 0
+        self._copy_dir = None
         self.args = [str(a) for a in args]
         self.width = width
         self.height = height
@@ -150,6 +165,8 @@ class Terminal:
         self.target = "t:0.0"
         self.socket_path = None
         self.started = False
+        self._tty = None
+        self._sent = None
 
     # ---- life cycle ----
 
@@ -170,7 +187,9 @@ class Terminal:
         env = {"TERM": "tmux-256color", "LANG": self.lang, "LC_ALL": self.lang}
         env.update(self.env)
         assigns = " ".join(shlex.quote("%s=%s" % kv) for kv in env.items())
-        prog = " ".join(shlex.quote(a) for a in [self.vora] + self.args)
+        prog = " ".join(shlex.quote(a) for a in [self._program()] + self.args)
+        if self.unprivileged:
+            prog = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " + prog
         redir = ""
         if self.stdout_path:
             redir += " >" + shlex.quote(str(self.stdout_path))
@@ -188,6 +207,20 @@ class Terminal:
             "echo \"%s[$bad]\"; IFS= read -r line; echo \"%s$line\"; exec sleep 600"
         ) % (assigns, prog, redir, _EXIT_MARK, _TTY_MARK, _READ_MARK)
         return "exec sh -c " + shlex.quote(script)
+
+    def _program(self):
+        """The program to run: a copy in a directory anyone may enter when it
+        runs unprivileged (the build tree may lie where nobody cannot go)."""
+        if not self.unprivileged:
+            return self.vora
+        if self._copy_dir is None:
+            self._copy_dir = tempfile.mkdtemp(prefix="vora-e2e-bin-")
+            os.chmod(self._copy_dir, 0o755)
+            here = os.path.dirname(self.vora)
+            for name in (os.path.basename(self.vora), "RIDADE.HLP"):
+                if os.path.exists(os.path.join(here, name)):
+                    shutil.copy2(os.path.join(here, name), self._copy_dir)
+        return os.path.join(self._copy_dir, os.path.basename(self.vora))
 
     def start(self):
         # A holding command keeps the pane alive while the options are set,
@@ -225,6 +258,9 @@ class Terminal:
                     os.unlink(self.socket_path)
                 except OSError:
                     pass
+            if self._copy_dir:
+                shutil.rmtree(self._copy_dir, ignore_errors=True)
+                self._copy_dir = None
 
     def _tmux(self, *args, check=True):
         r = subprocess.run(["tmux", "-L", self.server, "-f", "/dev/null"] + list(args),
@@ -236,23 +272,149 @@ class Terminal:
 
     # ---- keys ----
 
-    def send_keys(self, *keys):
+    def send_keys(self, *keys, settle=True):
         """tmux key names ("F5", "Down", "Enter", "Escape", "M-x", "C-a");
-        after a lone Escape the program's escape delay is waited out."""
+        after a lone Escape the program's escape delay is waited out.
+
+        Each key is sent only once the program has read the one before and
+        waits for input again (see settle()), because the program drops keys
+        typed while it redraws. settle=False sends at once, for a key meant
+        to arrive while the program is busy (Esc during a search)."""
         for key in keys:
+            if settle:
+                self.settle()
+            self._mark_sent()
             self._tmux("send-keys", "-t", self.target, key)
             if key in ("Escape", "Esc", "\x1b", "C-["):
                 time.sleep(ESCAPE_WAIT)
 
-    def send_text(self, text):
-        """Literal text. ASCII goes as hex bytes (send-keys takes a trailing
-        ';' for a separator); other characters go literally."""
+    def send_text(self, text, settle=True):
+        """Literal text, after the program waits for input (settle()). ASCII
+        goes as hex bytes (send-keys takes a trailing ';' for a separator);
+        other characters go literally."""
+        if settle:
+            self.settle()
+        self._mark_sent()
         for is_ascii, chunk in itertools.groupby(text, key=lambda c: ord(c) < 128):
             chunk = "".join(chunk)
             if is_ascii:
                 self._tmux("send-keys", "-t", self.target, "-H", *["%02x" % ord(c) for c in chunk])
             else:
                 self._tmux("send-keys", "-t", self.target, "-l", chunk)
+
+    # ---- waiting for the program to take input ----
+
+    def _program_pid(self):
+        """The program's pid, or None when it is not running (ended, or
+        not started yet under probe)."""
+        try:
+            pane_pid = int(self._pane_info()[3])
+        except (ValueError, IndexError, RuntimeError):
+            return None
+        if not self.probe:
+            return None if self._dead() else pane_pid
+        if not self.is_running():
+            return None
+        try:
+            with open("/proc/%d/task/%d/children" % (pane_pid, pane_pid)) as f:
+                kids = f.read().split()
+        except OSError:
+            return None
+        return int(kids[0]) if kids else None
+
+    @staticmethod
+    def _proc(pid, name):
+        try:
+            with open("/proc/%d/%s" % (pid, name)) as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def _chars_read(self, pid):
+        io = self._proc(pid, "io")
+        m = re.search(r"^rchar: (\d+)", io or "", re.M)
+        return int(m.group(1)) if m else None
+
+    def _input_pending(self):
+        """Bytes typed into the pane that the program has not read yet."""
+        if self._tty is None:
+            self._tty = self._tmux("display-message", "-p", "-t", self.target,
+                                   "#{pane_tty}").strip()
+        try:
+            fd = os.open(self._tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return 0
+        try:
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+        finally:
+            os.close(fd)
+
+    def _readers(self):
+        """The processes that may read the pane's input: the foreground
+        process group of the program's terminal (the program, or a shell it
+        runs). None when the program is not running."""
+        pid = self._program_pid()
+        if pid is None:
+            return None
+        stat = self._proc(pid, "stat")
+        if stat is None:
+            return None
+        fields = stat[stat.rindex(")") + 2:].split()
+        group, foreground = int(fields[2]), int(fields[5])
+        if foreground == group or foreground <= 0:
+            return [pid]
+        # A program it runs has the terminal: look among its descendants.
+        found, todo = [], [pid]
+        while todo:
+            p = todo.pop()
+            kids = []
+            for task in os.listdir("/proc/%d/task" % p) if os.path.isdir("/proc/%d/task" % p) else ():
+                kids += (self._proc(p, "task/%s/children" % task) or "").split()
+            for k in map(int, kids):
+                s = self._proc(k, "stat")
+                if s and int(s[s.rindex(")") + 2:].split()[2]) == foreground:
+                    found.append(k)
+                todo.append(k)
+        return found or [pid]
+
+    def _mark_sent(self):
+        readers = self._readers()
+        self._sent = None if readers is None else {p: self._chars_read(p) for p in readers}
+
+    def _key_taken(self):
+        """True once a process that could read when the last key was sent
+        has read something (or ended)."""
+        for p, before in self._sent.items():
+            now = self._chars_read(p)
+            if now is None or before is None or now > before:
+                return True
+        return False
+
+    def _waiting_for_input(self):
+        readers = self._readers()
+        if readers is None:
+            return True
+        if self._sent is not None and not self._key_taken():
+            return False  # the last key has not reached a reader yet
+        for p in readers:
+            stat = self._proc(p, "stat")
+            if stat is None:
+                continue
+            state = stat[stat.rindex(")") + 2]
+            if state in "TtZX":  # stopped or gone: nothing will read
+                continue
+            wchan = (self._proc(p, "wchan") or "").strip()
+            if state != "S" or not wchan.startswith(IDLE_WAITS):
+                return False
+        return self._input_pending() == 0
+
+    def settle(self, timeout=None):
+        """Waits until the program has read every key sent so far and sleeps
+        waiting for the next one (in poll, or in the drive display's
+        one-second sleep). Not a timing guess: it reads the process's state."""
+        self.wait_for(lambda t: t._waiting_for_input(), timeout,
+                      what="the program to wait for input")
+        self._sent = None
 
     # ---- screen ----
 
@@ -498,11 +660,14 @@ class Terminal:
 
 
 class TempDir:
-    """A temporary directory for a test's files, removed afterwards."""
+    """A temporary directory for a test's files, removed afterwards; shared:
+    others may enter and read it (for a program run unprivileged)."""
 
-    def __init__(self):
+    def __init__(self, shared=False):
         self._td = tempfile.TemporaryDirectory(prefix="vora-e2e-")
         self.path = self._td.name
+        if shared:
+            os.chmod(self.path, 0o755)
 
     def __enter__(self):
         return self
