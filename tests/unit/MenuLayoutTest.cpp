@@ -119,24 +119,102 @@ TEST_F(MenuLayoutTest, HotLettersAndShownTexts) {
     EXPECT_EQ(RowTextAtWait(1, 25).substr(0, 15), " Open new file.");
 }
 
-TEST_F(MenuLayoutTest, AnyKeysLeaveTheScreenAsItWas) {
-    const int pool[] = {kEnter, kEsc, kDown, kRight, 575, 572, 571,
-                        579,    559,  'r',   'p',    'x', '~', 8};
+// The menu's rules in a few lines, over the bar items and options as the
+// menu holds them: the result any keys must give, or 1 while it goes on.
+class MenuModel {
+public:
+    explicit MenuModel(const MenuObj& m) {
+        for (int i = 0; i < m.total_items; ++i) {
+            const menuitems& e = m.item[i];
+            const char hot = HotLetter(e.name);
+            if (e.itemno == -1)
+                bar_.push_back({hot, {}});
+            else
+                bar_[static_cast<size_t>(e.itemno)].options.push_back(hot);
+        }
+    }
+
+    int Key(int key) {
+        const int bars = static_cast<int>(bar_.size());
+        if (open_) {
+            result_ = -1;
+            const auto& options = bar_[static_cast<size_t>(item_)].options;
+            const int count = static_cast<int>(options.size());
+            if (key < 500)
+                for (int k = 0; k < count; ++k)
+                    if (options[static_cast<size_t>(k)] == Upper(key)) {
+                        option_ = k;
+                        break;
+                    }
+            if (key == kUp)
+                option_ = (option_ + count - 1) % count;
+            else if (key == kDown)
+                option_ = (option_ + 1) % count;
+            else if (key == kLeft || key == kRight) {
+                item_ = (item_ + (key == kLeft ? bars - 1 : 1)) % bars;
+                option_ = 0;
+            } else if (key == kEnter)
+                return 1000 + 100 * (item_ + 1) + option_ + 1;
+            else if (key == kEsc)
+                open_ = false;
+            return 1;
+        }
+        if (key < 500)
+            for (int b = 0; b < bars; ++b)
+                if (bar_[static_cast<size_t>(b)].hot == Upper(key)) {
+                    item_ = b;
+                    break;
+                }
+        if (key == kLeft)
+            item_ = (item_ + bars - 1) % bars;
+        else if (key == kRight || key == 'r')
+            item_ = (item_ + 1) % bars;
+        else if (key == kDown || key == kEnter) {
+            open_ = true;
+            option_ = 0;
+        } else if (key == kEsc)
+            return result_;
+        return 1;
+    }
+
+private:
+    struct Bar {
+        char hot;
+        std::vector<char> options;
+    };
+    static char Upper(int c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c); }
+    static char HotLetter(const std::string& name) {
+        const size_t at = name.find('~');
+        return at == std::string::npos || at + 1 >= name.size() ? 0 : Upper(name[at + 1]);
+    }
+
+    std::vector<Bar> bar_;
+    int item_ = 0, option_ = 0, result_ = 0;
+    bool open_ = false;
+};
+
+TEST_F(MenuLayoutTest, AnyKeysGiveTheModelsChoiceAndLeaveTheScreenAsItWas) {
+    const int pool[] = {kEnter, kEsc, kDown, kRight, kLeft, kUp, kHome, kEnd,
+                        559,    'r',  'p',   'x',    'S',   '~', 8,   'f'};
     std::uint32_t seed = 12345;
     auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; run < 400; ++run) {
         SCOPED_TRACE(run);
         dos::headless::Reset();
         const auto before = dos::headless::Snapshot();
+        MenuModel model(menu);
         std::vector<int> keys;
-        for (std::uint32_t n = next() % 12; n > 0; --n)
+        int want = 1;
+        for (std::uint32_t n = next() % 14; n > 0 && want == 1; --n) {
             keys.push_back(pool[next() % std::size(pool)]);
-        keys.insert(keys.end(), {kEsc, kEsc, kEsc});
+            want = model.Key(keys.back());
+        }
+        while (want == 1) {
+            keys.push_back(kEsc);
+            want = model.Key(kEsc);
+        }
         PushKeys(keys);
-        const int got = menu.Display();
-        const bool command = got > 1100 && got < 1800 && got % 100 >= 1 &&
-                             got % 100 <= menu.GetNumOptions(got / 100 % 10 - 1);
-        EXPECT_TRUE(got == 0 || got == -1 || command) << got;
+        EXPECT_EQ(menu.Display(), want) << testing::PrintToString(keys);
         EXPECT_EQ(dos::headless::Snapshot(), before);
     }
 }

@@ -147,27 +147,66 @@ TEST_F(LineEditorTest, NeverWritesMoreThanTheFieldIntoTheCallersBuffer) {
     EXPECT_EQ(std::string(guard + 8, 4), "####");
 }
 
-TEST_F(LineEditorTest, AnyKeysKeepTheTextInTheField) {
-    const int pool[] = {'a', 'Z', ' ', 0xFF, kBackspace, kEsc, 1, 31};
+// The editor's rules in a few lines: the result and text any keys must give.
+struct EditModel {
+    std::string old_text, text;
+    int maxlen;
+    bool changed = false;
+
+    // The key's result when it ends the edit, else 0.
+    int Key(int key) {
+        if (key == kEsc) {
+            if (!changed)
+                return kEsc;
+            text = old_text;
+            changed = false;
+        } else if (key == kBackspace) {
+            if (!text.empty()) {
+                text.pop_back();
+                changed = true;
+            }
+        } else if (key == kEnter || key == kTab || key >= 500) {
+            return key;
+        } else if (key >= 32 && static_cast<int>(text.size()) < maxlen) {
+            if (!changed)
+                text.clear();
+            text.push_back(static_cast<char>(key));
+            changed = true;
+        }
+        return 0;
+    }
+};
+
+TEST_F(LineEditorTest, AnyKeysGiveTheModelsTextAndKeepToTheField) {
+    const int pool[] = {'a', 'Z', ' ', 0xFF, kBackspace, kBackspace, kEsc, 1, 31, kTab, kUp};
     std::uint32_t seed = 777;
     auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; run < 400; ++run) {
         SCOPED_TRACE(run);
         const int maxlen = static_cast<int>(next() % 6);
+        const int old_length = static_cast<int>(next() % static_cast<std::uint32_t>(maxlen + 1));
         char guard[16];
         std::memset(guard, '#', sizeof guard);
         char* text = guard + 4;
-        std::memset(text, 'o', static_cast<size_t>(maxlen));
-        text[maxlen] = '\0';
+        std::memset(text, 'o', static_cast<size_t>(old_length));
+        text[old_length] = '\0';
+        EditModel model{text, text, maxlen};
         std::vector<int> keys;
-        for (std::uint32_t n = next() % 15; n > 0; --n)
+        int want = 0;
+        for (std::uint32_t n = next() % 15; n > 0 && want == 0; --n) {
             keys.push_back(pool[next() % std::size(pool)]);
-        keys.push_back(kEnter);
+            want = model.Key(keys.back());
+        }
+        if (want == 0) {
+            keys.push_back(kEnter);
+            want = kEnter;
+        }
         dos::headless::Reset();
         PushKeys(keys);
         const int got = win->GetWindowLine(2, 2, text, maxlen, 0);
-        EXPECT_TRUE(got == kEnter || got == kEsc);
-        EXPECT_LE(std::strlen(text), static_cast<size_t>(maxlen));
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(std::string(text), want == kEsc ? model.old_text : model.text);
+        EXPECT_EQ(Field(maxlen), model.text + Dots(maxlen - static_cast<int>(model.text.size())));
         EXPECT_EQ(std::string(guard, 4), "####");
         EXPECT_EQ(std::string(guard + 5 + maxlen, 16 - 5 - static_cast<size_t>(maxlen)),
                   std::string(16 - 5 - static_cast<size_t>(maxlen), '#'));
