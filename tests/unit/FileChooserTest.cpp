@@ -421,16 +421,13 @@ TEST_F(FileChooserTest, OddNamesKeepTheirRowsReadable) {
 
 TEST_F(FileChooserTest, UnlistableDirectoryIsRefused) {
     MakeDir("locked");
-    fs::permissions(here + "/locked", fs::perms::owner_exec);
-    const bool refused = !dos::CanListDirectory((here + "/locked").c_str());
-    fs::permissions(here + "/locked", fs::perms::owner_all);
-    if (!refused)
-        GTEST_SKIP() << "file modes do not bind this user";
-    fs::permissions(here + "/locked", fs::perms::owner_exec);
-    PushKeys({kDown, kDown, kEnter, kEsc, kEsc});
-    FileOpen();
-    fs::permissions(here + "/locked", fs::perms::owner_all);
-    EXPECT_EQ(fs::current_path().string(), here);
+    testsupport::AsUnprivilegedUser({here}, [&] {
+        fs::permissions(here + "/locked", fs::perms::owner_exec);
+        PushKeys({kDown, kDown, kEnter, kEsc, kEsc});
+        FileOpen();
+        fs::permissions(here + "/locked", fs::perms::owner_all);
+        EXPECT_EQ(fs::current_path().string(), here);
+    });
 }
 
 TEST_F(FileChooserTest, DirectoryRemovedUnderTheProgramListsWhatTheTitleSays) {

@@ -10,6 +10,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 void ResetProgram(int rows) {
@@ -39,6 +43,36 @@ void ShowDesktop() {
 void ShowMainScreen() {
     ShowDesktop();
     CreateTitles();
+}
+
+void AsUnprivilegedUser(std::initializer_list<std::string> dirs, const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    constexpr uid_t kNobody = 65534;
+    for (const std::string& dir : dirs) {
+        ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0) << dir;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+            ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        if (dropped)
+            body();
+        else
+            ADD_FAILURE() << "could not become the user nobody";
+        std::fflush(stdout);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the checks failed as the user nobody (see above)";
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,11 @@ bool MoveByKey(VoraFile& slot, int key);
 
 // Opens path into slot, as the start-up does; true when Open returned 1.
 bool OpenInSlot(VoraFile& slot, const std::string& path);
+
+// Runs body as an ordinary user, so that file modes bind it: as it is for a
+// normal user; under root, in a child process as the user nobody, after
+// giving it the directories (and all in them) that the body works in.
+void AsUnprivilegedUser(std::initializer_list<std::string> dirs, const std::function<void()>& body);
 
 class ProgramTest : public ::testing::Test {
 protected:

@@ -180,14 +180,14 @@ TEST_F(ProgramTest, ThingsThatAreNotFilesDoNotOpen) {
 TEST_F(ProgramTest, ReadOnlyThenWritableInOneSlot) {
     TempFile ro(Pattern(10), "ro.bin"), rw(Pattern(10), "rw.bin");
     ASSERT_EQ(::chmod(ro.path().c_str(), 0444), 0);
-    if (::access(ro.path().c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that write any file";
-    VoraFile& slot = vorafile[0];
-    dos::headless::PushKeys({' '});
-    ASSERT_TRUE(OpenInSlot(slot, ro.path()));
-    EXPECT_EQ(slot.writemode, 0);
-    ASSERT_TRUE(OpenInSlot(slot, rw.path()));
-    EXPECT_EQ(slot.writemode, 1);
+    testsupport::AsUnprivilegedUser({ro.dir(), rw.dir()}, [&] {
+        VoraFile& slot = vorafile[0];
+        dos::headless::PushKeys({' '});
+        ASSERT_TRUE(OpenInSlot(slot, ro.path()));
+        EXPECT_EQ(slot.writemode, 0);
+        ASSERT_TRUE(OpenInSlot(slot, rw.path()));
+        EXPECT_EQ(slot.writemode, 1);
+    });
 }
 
 TEST_F(ProgramTest, TogglesFlipTheirSwitches) {

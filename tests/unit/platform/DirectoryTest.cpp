@@ -33,17 +33,6 @@ std::set<std::string> Names(const std::string& pattern, int mask = 0x32) {
     return names;
 }
 
-// True when this process may write to files whatever their modes say.
-bool Privileged(const std::string& dir) {
-    const std::string probe = dir + "/probe";
-    { std::ofstream(probe) << "x"; }
-    fs::permissions(probe, fs::perms::owner_read);
-    const bool writable = std::ofstream(probe, std::ios::app).good();
-    fs::permissions(probe, fs::perms::owner_all);
-    fs::remove(probe);
-    return writable;
-}
-
 class DirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,16 +144,16 @@ TEST_F(DirectoryTest, OddEntriesAreListed) {
 }
 
 TEST_F(DirectoryTest, ReadOnlyAndUnreadable) {
-    if (Privileged(dir.path()))
-        GTEST_SKIP() << "file modes do not bind this user";
-    fs::permissions(dir.path() + "/a.txt", fs::perms::owner_read);
-    EXPECT_EQ(List(dir.path() + "/a.txt").at("a.txt").attrib, dos::FA_RDONLY);
-    const std::string locked = dir.path() + "/sub";
-    fs::permissions(locked, fs::perms::owner_exec);
-    dos::ffblk block;
-    EXPECT_EQ(dos::findfirst((locked + "/*.*").c_str(), &block, 0x32), -1);
-    EXPECT_FALSE(dos::CanListDirectory(locked.c_str()));
-    fs::permissions(locked, fs::perms::owner_all);
+    testsupport::AsUnprivilegedUser({dir.path()}, [&] {
+        fs::permissions(dir.path() + "/a.txt", fs::perms::owner_read);
+        EXPECT_EQ(List(dir.path() + "/a.txt").at("a.txt").attrib, dos::FA_RDONLY);
+        const std::string locked = dir.path() + "/sub";
+        fs::permissions(locked, fs::perms::owner_exec);
+        dos::ffblk block;
+        EXPECT_EQ(dos::findfirst((locked + "/*.*").c_str(), &block, 0x32), -1);
+        EXPECT_FALSE(dos::CanListDirectory(locked.c_str()));
+        fs::permissions(locked, fs::perms::owner_all);
+    });
 }
 
 TEST_F(DirectoryTest, RegularFilesAndListableDirectories) {
