@@ -13,7 +13,7 @@
 namespace {
 
 // A byte of the read buffer; 0 where there is no buffer or past its end.
-std::uint8_t BufferByte(const VoraFile& f, std::uint32_t index) {
+std::uint8_t BufferByte(const VoraFile& f, std::uint64_t index) {
     return f.buffer && index < BUFFERBYTES ? f.buffer[index] : 0;
 }
 
@@ -32,7 +32,7 @@ void Highlight(VirtWindow& win, const VoraFile& f, std::uint64_t offset, unsigne
 }
 
 void DrawCodeBox(const VoraFile& f) {
-    const std::uint32_t at = f.windowoffset + 16u * f.row + f.column;
+    const std::uint64_t at = f.windowoffset + 16u * f.row + f.column;
     const std::uint32_t b0 = BufferByte(f, at), b1 = BufferByte(f, at + 1),
                         b2 = BufferByte(f, at + 2), b3 = BufferByte(f, at + 3);
     const bool intel = f.programmers_box_cpu == 0;
@@ -74,8 +74,7 @@ void VoraFile::DisplayHex() {
     const char* offset_format = hexoffsets ? "%010llX" : "%010llu";
     for (unsigned i = 0; i < static_cast<unsigned>(win.height); ++i) {
         const std::uint32_t p = 16u * i;
-        // 64-bit: a line past the end of a file near 4 GiB shows its true offset.
-        const std::uint64_t line = std::uint64_t{bufferreadoffset} + windowoffset + p;
+        const std::uint64_t line = bufferreadoffset + windowoffset + p;
 
         SetColors(win, 1, 7);
         win.GotoXY(1, static_cast<int>(i) + 1);

@@ -2,13 +2,13 @@
 // out from the read buffer on every redraw; and the record-length dialog.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/HexView.h"
 #include "fileview/VoraFile.h"
 #include "shell/Boxes.h"
 #include "shell/Screen.h"
+#include "tools/Characters.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void LayOutList(const VoraFile& f, VirtWindow& win) {
     };
 
     for (std::uint64_t index = f.listviewoffset; index < kListStop; ++index) {
-        if (std::uint64_t{f.bufferreadoffset} + index >= f.filesize)
+        if (f.bufferreadoffset + index >= f.filesize)
             break;
         std::uint8_t c = f.buffer[index];
         f.TableConvert(&c, 1);
@@ -110,7 +110,8 @@ void VoraFile::SetRecordLength() {
     if (text[0] == '\0')
         return;
     // Leading blanks and a sign are allowed, the number ends at the first
-    // non-digit, and no digit reads as 0; five characters always fit a long.
-    const long value = std::strtol(text, nullptr, 10);
+    // non-digit, and no digit reads as 0; taken modulo 65536 as signed.
+    const auto value = ReadNumber(text, {.base = 10, .bits = 16, .saturate = false,
+                                         .minus_negates = true});
     listrecordlength = static_cast<std::uint32_t>(AsSigned16(static_cast<std::uint32_t>(value)));
 }

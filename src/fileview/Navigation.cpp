@@ -11,25 +11,18 @@ std::uint32_t WindowRows() {
     return WINDOWSIZE / LINESIZE;
 }
 
-// File offset of the window start, wide enough not to wrap near 4 GiB.
 std::uint64_t WindowStart(const VoraFile& f) {
-    return std::uint64_t{f.bufferreadoffset} + f.windowoffset;
+    return f.bufferreadoffset + f.windowoffset;
 }
 
 std::uint64_t Cursor(const VoraFile& f) {
-    return WindowStart(f) + 16u * f.row + f.column;
-}
-
-// GotoOffset for a target that may lie at 4 GiB or beyond: it lands on the
-// last byte, as any target past the end does.
-void GotoWide(VoraFile& f, std::uint64_t offs) {
-    f.GotoOffset(offs > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(offs));
+    return f.GetCurrentOffset();
 }
 
 // A jump that keeps the cursor's place on the screen.
 void GotoKeepingCursor(VoraFile& f, std::uint64_t offs) {
     const std::uint16_t keep_row = f.row, keep_column = f.column;
-    GotoWide(f, offs);
+    f.GotoOffset(offs);
     f.row = keep_row;
     f.column = keep_column;
 }
@@ -145,7 +138,7 @@ void VoraFile::PageUp() {
     if (WindowStart(*this) < WINDOWSIZE)
         GotoOffset(0);
     else
-        GotoWide(*this, WindowStart(*this) - WINDOWSIZE);
+        GotoOffset(WindowStart(*this) - WINDOWSIZE);
 }
 
 void VoraFile::PageDown() {
@@ -157,7 +150,7 @@ void VoraFile::PageDown() {
     if (WindowStart(*this) + WINDOWSIZE > filesize)
         GotoOffset(filesize - 1);
     else
-        GotoWide(*this, WindowStart(*this) + WINDOWSIZE);
+        GotoOffset(WindowStart(*this) + WINDOWSIZE);
 }
 
 // The top moves past the next line feed, or by listrecordlength bytes when
@@ -178,19 +171,15 @@ void VoraFile::readonelineforward() {
         if (left == 0 || listviewoffset < BUFFERBYTES)
             break;
         // Past the end of the file only zeros follow: no line feed to find.
-        if (std::uint64_t{bufferreadoffset} + listviewoffset >= filesize)
+        if (bufferreadoffset + listviewoffset >= filesize)
             break;
-        GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
+        GotoOffset(bufferreadoffset + listviewoffset);
         PutCursorOnListTop(*this);
     }
     if (listviewoffset < BUFFERBYTES && IsLineEnd(*this, buffer[listviewoffset]))
         ++listviewoffset;
-    // Past the end of a file just below 4 GiB the top stops at the last
-    // offset there is, so the cursor's offset does not wrap to the start.
-    if (std::uint64_t{bufferreadoffset} + listviewoffset > UINT32_MAX)
-        listviewoffset = UINT32_MAX - bufferreadoffset;
     if (listviewoffset > BUFFERSIZE) {
-        GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
+        GotoOffset(bufferreadoffset + listviewoffset);
         PutCursorOnListTop(*this);
     } else {
         windowoffset = listviewoffset;
@@ -227,10 +216,10 @@ void VoraFile::readonelinebackward() {
     // A top still past the end stays in the buffer where the step put it, as
     // the forward step leaves it: GotoOffset would pull it onto the last byte
     // and shift every record after it by that one byte.
-    if (std::uint64_t{bufferreadoffset} + listviewoffset >= filesize) {
+    if (bufferreadoffset + listviewoffset >= filesize) {
         windowoffset = listviewoffset;
         return;
     }
-    GotoWide(*this, std::uint64_t{bufferreadoffset} + listviewoffset);
+    GotoOffset(bufferreadoffset + listviewoffset);
     PutCursorOnListTop(*this);
 }

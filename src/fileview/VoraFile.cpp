@@ -21,9 +21,6 @@ int newfile = 0;
 
 namespace {
 
-// Offsets are 32-bit: a file must end below 4 GiB.
-constexpr std::int64_t kLargestFile = 0xFFFFFFFFLL;
-
 void Report(const char* text) {
     if (initkvwindows)
         ErrorBox(text);
@@ -87,13 +84,12 @@ int VoraFile::Open() {
     }
 
     const std::int64_t length = dos::filelength(fhandle);
-    if (length < 0 || length > kLargestFile) {
+    if (length < 0) {
         dos::close(fhandle);
         fhandle = -1;
-        return fail(length < 0 ? "File could not be opened"
-                               : "File is 4 GiB or larger: too large to be shown");
+        return fail("File could not be opened");
     }
-    filesize = static_cast<std::uint32_t>(length);
+    filesize = static_cast<std::uint64_t>(length);
 
     if (!buffer) {
         buffer.reset(new (std::nothrow) std::uint8_t[BUFFERBYTES]);
@@ -122,24 +118,25 @@ std::string VoraFile::GetDisplayName() const {
     return name;
 }
 
-void VoraFile::Refill(std::uint32_t block) {
+void VoraFile::Refill(std::uint64_t block) {
     newfile = 0;
     bufferreadoffset = block * BUFFERSIZE;
     std::memset(buffer.get(), 0, BUFFERBYTES);
     bufferreadsize = 0;
-    if (fhandle < 0 || dos::lseek(fhandle, bufferreadoffset, dos::SEEK_FROM_START) < 0)
+    if (fhandle < 0 ||
+        dos::lseek(fhandle, static_cast<std::int64_t>(bufferreadoffset), dos::SEEK_FROM_START) < 0)
         return;
     const long n = dos::read(fhandle, buffer.get(), BUFFERBYTES);
     bufferreadsize = n > 0 ? static_cast<std::uint32_t>(n) : 0;
 }
 
-void VoraFile::GotoOffset(std::uint32_t offs) {
+void VoraFile::GotoOffset(std::uint64_t offs) {
     if (offs >= filesize)
         offs = filesize == 0 ? 0 : filesize - 1;
-    const std::uint32_t block = offs / BUFFERSIZE;
+    const std::uint64_t block = offs / BUFFERSIZE;
     if (buffer && (block != bufferreadoffset / BUFFERSIZE || newfile == 1))
         Refill(block);
-    const std::uint32_t d = offs - block * BUFFERSIZE;
+    const std::uint64_t d = offs - block * BUFFERSIZE;
     windowoffset = d - d % LINESIZE;
     column = static_cast<std::uint16_t>(d - windowoffset);
     row = 0;

@@ -35,7 +35,7 @@ public:
     int Open();
     void AquireFileName();
     int FileOk() const { return filename[0] != '\0' ? 1 : 0; }
-    void GotoOffset(std::uint32_t offs);
+    void GotoOffset(std::uint64_t offs);
     void Cut();
     void SetRecordLength();
     void PrintHex();
@@ -56,7 +56,7 @@ public:
     void TableConvert(std::uint8_t* ptr, unsigned int len) const;
     void readonelineforward();
     void readonelinebackward();
-    std::uint32_t GetCurrentOffset() const {
+    std::uint64_t GetCurrentOffset() const {
         return bufferreadoffset + windowoffset + 16u * row + column;
     }
     const char* GetFileName() const { return filename.data(); }
@@ -67,8 +67,8 @@ public:
     // Returns 0 (and leaves the slot without a file) when the full name would
     // not fit in MAXFILENAME characters.
     int SetFileName(const char* name);
-    std::uint32_t GetFileSize() const { return filesize; }
-    std::uint32_t GetMarkedOffset() const { return markedoffset; }
+    std::uint64_t GetFileSize() const { return filesize; }
+    std::uint64_t GetMarkedOffset() const { return markedoffset; }
     std::uint32_t GetHexOffsetStatus() const { return static_cast<std::uint32_t>(hexoffsets); }
     void SetListView() { mode = LISTVIEW; }
     void ToggleView();
@@ -80,8 +80,8 @@ public:
     void ToggleUsingTable();
     void ToggleUsingEBCDIC() { using_EBCDIC = using_EBCDIC ? 0 : 1; }
     void ToggleSearchDirection();
-    void SetMarkedOffset(std::uint32_t offs) { markedoffset = offs; }
-    void SetStopAtValue(std::uint32_t v) { stop_at_value = v; }
+    void SetMarkedOffset(std::uint64_t offs) { markedoffset = offs; }
+    void SetStopAtValue(std::uint64_t v) { stop_at_value = v; }
     void Search(const char* ptr, const char* hexstr, const char* dirstr, const char* countstr,
                 const char* scase);
     void SearchAgain();
@@ -108,9 +108,10 @@ public:
     int fhandle = -1;
     std::unique_ptr<std::uint8_t[]> buffer; // BUFFERSIZE + BUFFERSLACK bytes once allocated
     std::uint32_t bufferreadsize = 0;
-    std::uint32_t filesize = 0;
-    std::uint32_t bufferreadoffset = 0;
-    std::uint32_t windowoffset = 0;
+    // Offsets and lengths are 64-bit: a file of any size opens.
+    std::uint64_t filesize = 0;
+    std::uint64_t bufferreadoffset = 0;
+    std::uint64_t windowoffset = 0;
     std::uint16_t column = 0;
     std::uint16_t row = 0;
     // Full name as given to the file system; empty when the slot holds no file.
@@ -124,23 +125,23 @@ public:
     int programmers_box_cpu = 0;
     BOOL display_length_box = FALSE_;
     int hexoffsets = 0;
-    std::uint32_t markedoffset = 0;
+    std::uint64_t markedoffset = 0;
     std::uint32_t listrecordlength = 80;
-    std::uint32_t listviewoffset = 0;
-    std::uint32_t listview_secondline_offset = 0;
+    std::uint64_t listviewoffset = 0;
+    std::uint64_t listview_secondline_offset = 0;
     std::uint16_t linestartpos = 0;
-    std::uint32_t search_offset = 0;
+    std::uint64_t search_offset = 0;
     std::array<std::uint8_t, 256> searchstr{};
     std::array<char, 256> hexsearchstr{};
     std::uint16_t searchstr_length = 0;
     std::uint16_t search_direction = 0;
     std::uint16_t search_countflag = 0;
     std::uint16_t ignore_case = 1;
-    std::uint32_t stop_at_value = 0;
+    std::uint64_t stop_at_value = 0;
 
 private:
     // Loads block b into the buffer: its 32000 bytes and 2000 of the next.
-    void Refill(std::uint32_t block);
+    void Refill(std::uint64_t block);
 };
 
 inline constexpr int NUMSLOTS = 10;

@@ -1,9 +1,11 @@
 // Character routines shared by the dialogs: hex digits, white space and
-// signs before a number, and letter case as the C library sees it.
+// signs before a number, the number readers, and letter case as the C
+// library sees it.
 #pragma once
 
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // Value 0-15 of a hex digit of either case; -1 for any other character.
@@ -30,6 +32,44 @@ inline bool SkipBlanksAndSign(const char*& s) {
     if (*s == '+' || *s == '-')
         ++s;
     return minus;
+}
+
+// How a number is read: its base, the width of the result, what a value
+// too large for that width gives and what a minus does.
+struct NumberRules {
+    // 10 or 16; in base 16 a "0x" or "0X" before a digit is passed over.
+    unsigned base = 10;
+    // Width of the result in bits, 1 to 64.
+    unsigned bits = 64;
+    // Too many digits for the width: the largest value of the width, with
+    // a sign or without, when true; else the low bits of the value.
+    bool saturate = true;
+    // A minus negates the value modulo 2 to the width when true, else gives 0.
+    bool minus_negates = true;
+};
+
+// The number at the start of s: white space, an optional sign, then digits
+// of the base up to the first other character; the rest is ignored. Text
+// without a leading digit gives 0.
+inline std::uint64_t ReadNumber(const char* s, const NumberRules& rules = {}) {
+    const std::uint64_t most = rules.bits >= 64 ? UINT64_MAX : (std::uint64_t{1} << rules.bits) - 1;
+    const bool minus = SkipBlanksAndSign(s);
+    auto digit = [&](char c) {
+        const int v = HexDigitValue(c);
+        return v >= 0 && static_cast<unsigned>(v) < rules.base ? v : -1;
+    };
+    if (rules.base == 16 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && digit(s[2]) >= 0)
+        s += 2;
+    if (minus && !rules.minus_negates)
+        return 0;
+    std::uint64_t value = 0;
+    for (int d; (d = digit(*s)) >= 0; ++s) {
+        const auto du = static_cast<unsigned>(d);
+        if (rules.saturate && value > (most - du) / rules.base)
+            return most;
+        value = (value * rules.base + du) & most;
+    }
+    return minus ? (0 - value) & most : value;
 }
 
 // Upper-cases the text in place.

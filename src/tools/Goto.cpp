@@ -14,43 +14,18 @@ namespace {
 
 using namespace keycode;
 
+// The field of a file below 4 GiB, and of a larger one: room for every
+// 64-bit offset in decimal or "0x" hexadecimal, and for digits beyond.
 constexpr std::size_t kFieldLength = 12;
+constexpr std::size_t kWideFieldLength = 24;
 constexpr std::uint16_t kMaxOffsets = 30;
 
 // Oldest first; the slot after the newest is always blank.
-std::array<std::array<char, kFieldLength + 1>, kMaxOffsets + 1> prev_offsets{};
+std::array<std::array<char, kWideFieldLength + 1>, kMaxOffsets + 1> prev_offsets{};
 std::uint16_t num_prev_offsets = 0;
 
-int DigitValue(char c, unsigned base) {
-    const int v = HexDigitValue(c);
-    return v >= 0 && static_cast<unsigned>(v) < base ? v : -1;
-}
-
-// An unsigned 32-bit number: a minus negates modulo 2^32, a value beyond
-// 4294967295 gives 4294967295.
-std::uint32_t ReadUnsigned(const char* s, unsigned base) {
-    const bool minus = SkipBlanksAndSign(s);
-    if (base == 16 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && DigitValue(s[2], 16) >= 0)
-        s += 2;
-    std::uint64_t value = 0;
-    for (int d; (d = DigitValue(*s, base)) >= 0; ++s) {
-        value = value * base + static_cast<unsigned>(d);
-        if (value > 0xFFFFFFFFu)
-            return 0xFFFFFFFFu;
-    }
-    const auto v = static_cast<std::uint32_t>(value);
-    return minus ? 0u - v : v;
-}
-
-// A decimal integer from the start of the text, as a signed 16-bit value.
-std::int16_t ReadPercent(const char* s) {
-    const bool minus = SkipBlanksAndSign(s);
-    std::uint16_t value = 0; // modulo 65536 all along
-    for (int d; (d = DigitValue(*s, 10)) >= 0; ++s)
-        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(d));
-    if (minus)
-        value = static_cast<std::uint16_t>(0u - value);
-    return static_cast<std::int16_t>(value);
+bool IsLarge(std::uint64_t filesize) {
+    return filesize > UINT32_MAX;
 }
 
 // filesize x f, truncated toward zero, low 32 bits; formed exactly from the
@@ -68,20 +43,46 @@ std::uint32_t ExactProduct(std::uint32_t filesize, float f) {
     return static_cast<std::uint32_t>(product >> -shift);
 }
 
+// A percentage of a file below 4 GiB: the percent as a signed 16-bit value
+// widened to 32 bits, divided by 100 in single precision, so 12% of 1000
+// bytes is 119.
+std::uint32_t SmallPercentage(const char* text, std::uint32_t filesize) {
+    const auto percent16 = static_cast<std::int16_t>(
+        ReadNumber(text, {.base = 10, .bits = 16, .saturate = false, .minus_negates = true}));
+    // Widened as a signed value: -1% is 4294967295 percent.
+    const auto percentnum = static_cast<std::uint32_t>(std::int32_t{percent16});
+    // The quotient rounded once to single precision: the double holds it
+    // closely enough that its rounding to float is the exact quotient's.
+    const auto f = static_cast<float>(static_cast<double>(percentnum) / 100.0);
+    return ExactProduct(filesize, f);
+}
+
+// A percentage of a file of 4 GiB or more: the exact fraction, rounded
+// down; a product beyond 64 bits gives the largest offset.
+std::uint64_t LargePercentage(const char* text, std::uint64_t filesize) {
+    const std::uint64_t percent = ReadNumber(text);
+    const std::uint64_t hundredths = filesize / 100, rest = filesize % 100;
+    if (percent != 0 && hundredths > UINT64_MAX / percent)
+        return UINT64_MAX;
+    // percent is below 2^64 / hundredths, so rest x percent does not wrap.
+    const std::uint64_t whole = hundredths * percent, part = rest * percent / 100;
+    return whole > UINT64_MAX - part ? UINT64_MAX : whole + part;
+}
+
 } // namespace
 
-std::uint32_t ParseOffset(const char* offsetstr, std::uint32_t filesize) {
-    if (std::strchr(offsetstr, '%')) {
-        // Widened as a signed value: -1% is 4294967295 percent.
-        const auto percentnum = static_cast<std::uint32_t>(std::int32_t{ReadPercent(offsetstr)});
-        // The quotient rounded once to single precision: the double holds it
-        // closely enough that its rounding to float is the exact quotient's.
-        const auto f = static_cast<float>(static_cast<double>(percentnum) / 100.0);
-        return ExactProduct(filesize, f);
-    }
+std::uint64_t ParseOffset(const char* offsetstr, std::uint64_t filesize) {
+    const bool large = IsLarge(filesize);
+    if (std::strchr(offsetstr, '%'))
+        return large ? LargePercentage(offsetstr, filesize)
+                     : SmallPercentage(offsetstr, static_cast<std::uint32_t>(filesize));
+    // Below 4 GiB a minus negates modulo 2^32 and a longer number gives
+    // 4294967295; beyond, the same in 64 bits.
+    NumberRules rules{.base = 10, .bits = large ? 64u : 32u, .saturate = true,
+                      .minus_negates = true};
     if (std::strstr(offsetstr, "0x") || std::strstr(offsetstr, "0X"))
-        return ReadUnsigned(offsetstr, 16);
-    return ReadUnsigned(offsetstr, 10);
+        rules.base = 16;
+    return ReadNumber(offsetstr, rules);
 }
 
 void ClearGotoHistory() {
@@ -100,16 +101,20 @@ void Goto() {
     char offsetstr[256] = "";
     cursor(1);
     std::uint16_t cur_prev_offset = num_prev_offsets;
+    VoraFile& file = vorafile[current_file];
+    const std::size_t field = IsLarge(file.filesize) ? kWideFieldLength : kFieldLength;
 
     int retcode;
     do {
-        retcode = GWindow.GetWindowLine(3, 4, offsetstr, static_cast<int>(kFieldLength), 0);
+        retcode = GWindow.GetWindowLine(3, 4, offsetstr, static_cast<int>(field), 0);
         if (num_prev_offsets > 0 && (retcode == kUp || retcode == kDown)) {
             if (retcode == kUp && cur_prev_offset > 0)
                 --cur_prev_offset;
             if (retcode == kDown && cur_prev_offset < num_prev_offsets)
                 ++cur_prev_offset;
-            std::memcpy(offsetstr, prev_offsets[cur_prev_offset].data(), kFieldLength + 1);
+            // An entry made at a wider field is cut to this one.
+            std::memcpy(offsetstr, prev_offsets[cur_prev_offset].data(), field);
+            offsetstr[field] = '\0';
         }
     } while (retcode == kUp || retcode == kDown);
     cursor(0);
@@ -118,11 +123,11 @@ void Goto() {
         return;
     if (cur_prev_offset == num_prev_offsets && num_prev_offsets < kMaxOffsets) {
         auto& slot = prev_offsets[num_prev_offsets];
-        std::strncpy(slot.data(), offsetstr, kFieldLength);
-        slot[kFieldLength] = '\0';
+        slot.fill('\0');
+        std::memcpy(slot.data(), offsetstr, strnlen(offsetstr, field));
         ++num_prev_offsets;
     }
-    const std::uint32_t offset = ParseOffset(offsetstr, vorafile[current_file].filesize);
+    const std::uint64_t offset = ParseOffset(offsetstr, file.filesize);
     GWindow.Hide();
-    vorafile[current_file].GotoOffset(offset);
+    file.GotoOffset(offset);
 }

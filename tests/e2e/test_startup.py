@@ -301,10 +301,6 @@ class BadInput(unittest.TestCase):
             case("fifo", lambda d: os.mkfifo(os.path.join(d, "pipe")), "pipe")
             case("device", lambda d: None, "/dev/zero")
 
-            def sparse(d):
-                with open(os.path.join(d, "big.bin"), "wb") as f:
-                    f.truncate(5 << 30)
-            case("sparse", sparse, "big.bin", "File is 4 GiB or larger: too large to be shown")
             case("long-name", lambda d: None, "n" * 300, None)
 
             with ThreadPoolExecutor(max_workers=len(cases)) as pool:

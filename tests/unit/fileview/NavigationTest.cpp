@@ -31,7 +31,7 @@ std::vector<std::uint8_t> Pattern(size_t n) {
 }
 
 struct Position {
-    std::uint32_t bufferreadoffset, windowoffset;
+    std::uint64_t bufferreadoffset, windowoffset;
     std::uint16_t row, column;
 };
 
@@ -79,7 +79,7 @@ protected:
         else
             EXPECT_EQ(f.GetCurrentOffset(), 0u);
         for (std::uint32_t i = 0; i < kBufferBytes; i += 997) {
-            const std::uint64_t o = std::uint64_t{f.bufferreadoffset} + i;
+            const std::uint64_t o = f.bufferreadoffset + i;
             ASSERT_EQ(f.buffer[i], o < f.filesize ? byte_at(o) : 0) << "buffer index " << i;
         }
     }
@@ -273,7 +273,7 @@ protected:
         Slot().SetListView();
         ASSERT_TRUE(OpenInSlot(Slot(), file_->path()));
     }
-    std::uint32_t Top() { return Slot().bufferreadoffset + Slot().listviewoffset; }
+    std::uint64_t Top() { return Slot().bufferreadoffset + Slot().listviewoffset; }
 };
 
 TEST_F(ListStepTest, DownAndUpByTextLine) {
@@ -426,24 +426,23 @@ TEST_F(ListStepTest, StepsSeeLineEndsThroughTheTranslation) {
     EXPECT_EQ(Top(), 3u);
 }
 
-// Stepping down past the end of a file just below 4 GiB: the top stops at
-// the last offset a 32-bit offset can hold instead of wrapping round to the
-// start of the file.
+// Stepping down past the end of a file just below 4 GiB: the top goes on
+// past 4 GiB as past the end of any file, and never wraps to the start.
 TEST_F(ListStepTest, PastTheEndBelowFourGiBTheOffsetDoesNotWrap) {
     const std::uint64_t size = 0xFFFFFFFFULL;
     Slot().SetListView();
     OpenSparse(size, {{size - 1, 'Z'}});
-    auto top = [this] { return std::uint64_t{Slot().bufferreadoffset} + Slot().listviewoffset; };
-    Slot().GotoOffset(static_cast<std::uint32_t>(size - 33));
-    for (int key : {kDown, kDown, kPgDn}) {
-        SCOPED_TRACE(key);
-        Move(key);
-        EXPECT_EQ(top(), size);
-        EXPECT_EQ(Slot().GetCurrentOffset(), size);
+    Slot().GotoOffset(size - 33);
+    const struct {
+        int key;
+        std::uint64_t top;
+    } steps[] = {{kDown, size + 47}, {kDown, size + 127}, {kUp, size + 47}, {kUp, size - 33}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        Move(step.key);
+        EXPECT_EQ(Top(), step.top);
+        EXPECT_EQ(Slot().GetCurrentOffset(), step.top);
     }
-    Move(kUp);
-    EXPECT_EQ(top(), size - 80);
-    EXPECT_EQ(Slot().GetCurrentOffset(), size - 80);
 }
 
 // Records without line feeds, stepped past the end and back: the steps back

@@ -150,15 +150,29 @@ TEST_F(ProgramTest, OffsetsAboveTheOldBlockLimitWork) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(at), 3), "FAR");
 }
 
-TEST_F(ProgramTest, FilesOfFourGibibytesAreRefused) {
+// A file of any size opens: 6 GiB, its bytes past 4 GiB where they are.
+TEST_F(ProgramTest, SixGibibyteFileOpens) {
     TempFile file(std::vector<std::uint8_t>{});
-    ASSERT_EQ(::truncate(file.path().c_str(), 5LL << 30), 0);
+    const std::uint64_t size = 6ULL << 30, far = (5ULL << 30) + 12345;
+    {
+        const int fd = ::open(file.path().c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        ASSERT_EQ(::pwrite(fd, "FAR", 3, static_cast<off_t>(far)), 3);
+        ::close(fd);
+    }
     VoraFile& slot = vorafile[0];
-    ASSERT_EQ(slot.SetFileName(file.path().c_str()), 1);
-    dos::headless::PushKeys({27});
-    EXPECT_EQ(slot.Open(), 0);
-    EXPECT_EQ(slot.FileOk(), 0);
-    EXPECT_EQ(slot.GetFileSize(), 0u);
+    ASSERT_TRUE(OpenInSlot(slot, file.path()));
+    EXPECT_EQ(slot.FileOk(), 1);
+    EXPECT_EQ(slot.GetFileSize(), size);
+    EXPECT_EQ(slot.GetCurrentOffset(), 0u);
+    slot.GotoOffset(far);
+    EXPECT_EQ(slot.GetCurrentOffset(), far);
+    EXPECT_EQ(slot.bufferreadoffset, far / 32000 * 32000);
+    const std::uint8_t* at = slot.buffer.get() + (far - slot.bufferreadoffset);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(at), 3), "FAR");
+    slot.GotoOffset(UINT64_MAX);
+    EXPECT_EQ(slot.GetCurrentOffset(), size - 1);
 }
 
 TEST_F(ProgramTest, ThingsThatAreNotFilesDoNotOpen) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "Keys.h"
 #include "TestSupport.h"
 #include "fileview/VoraFile.h"
@@ -20,10 +22,11 @@ using dos::headless::PushKeys;
 using dos::headless::PushText;
 
 TEST(GotoReading, Table) {
+    constexpr std::uint64_t k4G = 1ULL << 32, k6G = 6ULL << 30, k1T = 1ULL << 40;
     struct Case {
         const char* text;
-        std::uint32_t filesize;
-        std::uint32_t offset;
+        std::uint64_t filesize;
+        std::uint64_t offset;
     } cases[] = {
         {"15766", 1000, 15766},
         {"0xFF4d", 1000, 65357},
@@ -56,6 +59,25 @@ TEST(GotoReading, Table) {
         {"12 0x5", 1000, 18},
         {"0x", 1000, 0},
         {"", 1000, 0},
+        // From 4 GiB on: 64 bits, exact percentages, saturation at 64 bits.
+        {"50%", k6G, 3221225472u},
+        {"12%", k6G, 773094113u},
+        {"1%", k4G, 42949672u},
+        {"50%", k4G, 2147483648u},
+        {"99%", k1T, 1088516511498u},
+        {"100%", k6G, k6G},
+        {"1000000%", k6G, 64424509440000u},
+        {"-1%", k6G, UINT64_MAX},
+        {"5368709120", k6G, 5368709120u},
+        {"0x140000000", k6G, 5368709120u},
+        {"1099511627775", k1T, k1T - 1},
+        {"0xFFFFFFFFFF", k1T, k1T - 1},
+        {"18446744073709551615", k6G, UINT64_MAX},
+        {"18446744073709551616", k6G, UINT64_MAX},
+        {"99999999999999999999999", k6G, UINT64_MAX},
+        {"0x10000000000000000", k6G, UINT64_MAX},
+        {"-1", k6G, UINT64_MAX},
+        {"-99999999999999999999999", k6G, UINT64_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" of " << c.filesize);
@@ -172,6 +194,43 @@ TEST_F(GotoTest, TwelveCharacterEntriesStayWhole) {
     Enter("000000000034");
     EXPECT_EQ(Run({kUp, kUp, kEnter}), 12u);
     EXPECT_EQ(Run({kUp, kEnter}), 34u);
+}
+
+// A file of 4 GiB or more: the field widens to take any 64-bit offset, and
+// more digits than 64 bits hold land on the last byte.
+class GotoLargeFileTest : public testsupport::ProgramTest {
+protected:
+    static constexpr std::uint64_t kSize = 6ULL << 30;
+    void SetUp() override {
+        ProgramTest::SetUp();
+        ClearGotoHistory();
+        file_ = std::make_unique<testsupport::TempFile>(std::vector<std::uint8_t>{});
+        ASSERT_EQ(::truncate(file_->path().c_str(), static_cast<off_t>(kSize)), 0);
+        ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], file_->path()));
+    }
+    std::uint64_t Enter(const std::string& text) {
+        PushText(text);
+        PushKeys({kEnter});
+        Goto();
+        EXPECT_EQ(dos::headless::KeysLeft(), 0u);
+        return vorafile[0].GetCurrentOffset();
+    }
+    std::unique_ptr<testsupport::TempFile> file_;
+};
+
+TEST_F(GotoLargeFileTest, WideFieldTakesEveryOffset) {
+    EXPECT_EQ(Enter("5368709121"), 5368709121u);
+    EXPECT_EQ(dos::headless::RowTextAtWait(0, 13).substr(6, 26),
+              std::string(">").append(24, '\xF9').append(" "));
+    EXPECT_EQ(Enter("0x17FFFFFFF"), 6442450943u);
+    EXPECT_EQ(Enter("50%"), 3221225472u);
+    EXPECT_EQ(vorafile[0].column, 0u) << "on the target's row";
+    EXPECT_EQ(Enter("123456789012345678901234"), kSize - 1);
+    EXPECT_EQ(Enter("1%"), 64424509u);
+    // The history keeps the long entry whole.
+    PushKeys({kUp, kUp, kEnter});
+    Goto();
+    EXPECT_EQ(vorafile[0].GetCurrentOffset(), kSize - 1);
 }
 
 } // namespace
