@@ -7,7 +7,8 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Keys.h"
 #include "TestSupport.h"
@@ -26,6 +27,8 @@ using namespace testkeys;
 
 constexpr const char* kOpenError =
     "Could not open BookMark File.  Check enviroment variable VORA_BOOK_MARK";
+constexpr const char* kWriteError =
+    "Could not write BookMark File.  Bookmarks are kept until the next save.";
 
 // The list window, 75 x 20, stands at column 3, row 2 of the 80 x 25
 // screen: inner row r is screen row r + 2, inner column c screen column c + 3.
@@ -51,12 +54,10 @@ class BookmarksTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        for (auto& b : bookmark)
-            b.clear();
-        num_bookmarks = 0;
         bookmarks::selected = 0;
         path = dir.path() + "/marks.txt";
         vorabookmark = path.c_str();
+        read_book_marks(); // none yet: an empty list
         data = dir.Write("data.bin", std::string(20000, 'd'));
         ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], data));
     }
@@ -87,8 +88,8 @@ TEST_F(BookmarksTest, MarkingAppendsTheOffsetAndDescription) {
     EXPECT_EQ(RowTextAtWait(0, 11).substr(4, 29), "Your current offset is: 15766");
     EXPECT_EQ(RowTextAtWait(0, 12).substr(4, 32), "Enter current offset description");
     EXPECT_EQ(RowTextAtWait(0, 13).substr(4, 1), ">");
-    EXPECT_EQ(num_bookmarks, 3);
-    EXPECT_EQ(bookmark[2], "0000015766 header");
+    EXPECT_EQ(bookmarks::Count(), 3);
+    EXPECT_EQ(bookmarks::Line(2), "0000015766 header");
     EXPECT_EQ(File(), Lines({"0000000001 one", "0000000002 two", "0000015766 header"}));
 }
 
@@ -96,59 +97,82 @@ TEST_F(BookmarksTest, EmptyDescriptionStoresNothing) {
     for (const std::vector<int>& keys : {std::vector<int>{kEnter}, std::vector<int>{kEsc}}) {
         PushKeys(keys);
         MarkBookMark();
-        EXPECT_EQ(num_bookmarks, 0);
+        EXPECT_EQ(bookmarks::Count(), 0);
         EXPECT_FALSE(fs::exists(path));
     }
 }
 
-TEST_F(BookmarksTest, LoadingDropsBlankLinesAndSavingWritesCrLf) {
-    Load("first\r\n\r\n\nsecond\n  \r\n\x01\x08garbage\nlast");
-    ASSERT_EQ(num_bookmarks, 5);
-    EXPECT_EQ(bookmark[0], "first");
-    EXPECT_EQ(bookmark[1], "second");
-    EXPECT_EQ(bookmark[2], "  ");
-    EXPECT_EQ(bookmark[3], "\x01\x08garbage");
-    EXPECT_EQ(bookmark[4], "last");
-    SaveBookMarks();
-    EXPECT_EQ(File(), Lines({"first", "second", "  ", "\x01\x08garbage", "last"}));
+TEST_F(BookmarksTest, BlankLinesAreNotListedAndEverySaveKeepsThem) {
+    const std::string text = "first\r\n\r\n\nsecond\n  \r\n\x01\x08garbage\nlast";
+    Load(text);
+    ASSERT_EQ(bookmarks::Count(), 5);
+    EXPECT_EQ(bookmarks::Line(0), "first");
+    EXPECT_EQ(bookmarks::Line(1), "second");
+    EXPECT_EQ(bookmarks::Line(2), "  ");
+    EXPECT_EQ(bookmarks::Line(3), "\x01\x08garbage");
+    EXPECT_EQ(bookmarks::Line(4), "last");
 
+    // Opening and closing the list rewrites the file as it was, byte for
+    // byte, line ends included.
     PushKeys({kEsc});
     BookMarkOptions();
     EXPECT_EQ(ListRow(0, 4).substr(4, 9), "??garbage"); // shown, not acted on
+    EXPECT_EQ(File(), text);
+
+    // A removal takes its own line only; a mark goes after the last line,
+    // which gets a line end first.
+    PushKeys({kDown, 'R', kEsc});
+    BookMarkOptions();
+    PushText("new");
+    PushKeys({kEnter});
+    MarkBookMark();
+    EXPECT_EQ(File(), "first\r\n\r\n\n  \r\n\x01\x08garbage\nlast\r\n0000000000 new\r\n");
 }
 
-TEST_F(BookmarksTest, LoadingKeepsTheFirstHundredLines) {
+TEST_F(BookmarksTest, AFileOfMoreThanAHundredLinesKeepsThemAll) {
+    // The list shows the first hundred bookmarks; the lines after them stay
+    // in the file, and come into the list as earlier ones are removed.
     std::string text;
     for (int i = 0; i < 150; ++i)
-        text += "line " + std::to_string(i) + "\n";
+        text += "line " + std::to_string(i) + (i % 3 ? "\r\n" : "\n\n");
     Load(text);
-    EXPECT_EQ(num_bookmarks, 100);
-    EXPECT_EQ(bookmark[99], "line 99");
+    EXPECT_EQ(bookmarks::Count(), 100);
+    EXPECT_EQ(bookmarks::Line(99), "line 99");
+    PushKeys({kEsc});
+    BookMarkOptions();
+    EXPECT_EQ(File(), text);
+
+    // Full: a mark says so and changes nothing.
+    PushKeys({kEsc});
+    MarkBookMark();
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_TRUE(ScreenHas(WaitCount() - 1, "The list already holds 100 bookmarks: remove one first."));
+    EXPECT_FALSE(ScreenHas(WaitCount() - 1, "Enter Book Mark"));
+    EXPECT_EQ(File(), text);
+
+    // The blank line after the removed one stays.
+    PushKeys({'R', kEsc});
+    BookMarkOptions();
+    EXPECT_EQ(bookmarks::Count(), 100);
+    EXPECT_EQ(bookmarks::Line(0), "line 1");
+    EXPECT_EQ(bookmarks::Line(99), "line 100");
+    EXPECT_EQ(File(), text.substr(std::string("line 0\n").size()));
+
+    // Read again, the file gives the same list.
+    read_book_marks();
+    EXPECT_EQ(bookmarks::Count(), 100);
+    EXPECT_EQ(bookmarks::Line(99), "line 100");
 }
 
 TEST_F(BookmarksTest, MissingOrOddFileLoadsNothing) {
     read_book_marks();
-    EXPECT_EQ(num_bookmarks, 0);
+    EXPECT_EQ(bookmarks::Count(), 0);
     vorabookmark = dir.path().c_str(); // a directory
     read_book_marks();
-    EXPECT_EQ(num_bookmarks, 0);
+    EXPECT_EQ(bookmarks::Count(), 0);
     vorabookmark = "/dev/zero"; // would never end
     read_book_marks();
-    EXPECT_EQ(num_bookmarks, 0);
-}
-
-TEST_F(BookmarksTest, FullListRefusesAnotherMark) {
-    std::string text;
-    for (int i = 0; i < 100; ++i)
-        text += "0000000000 mark " + std::to_string(i) + "\r\n";
-    Load(text);
-    PushKeys({kEsc});
-    MarkBookMark();
-    EXPECT_EQ(KeysLeft(), 0u);
-    EXPECT_TRUE(ScreenHas(0, "The list already holds 100 bookmarks: remove one first."));
-    EXPECT_FALSE(ScreenHas(0, "Enter Book Mark"));
-    EXPECT_EQ(num_bookmarks, 100);
-    EXPECT_EQ(File(), text);
+    EXPECT_EQ(bookmarks::Count(), 0);
 }
 
 TEST_F(BookmarksTest, EnterGoesToTheBookmarksOffset) {
@@ -216,7 +240,7 @@ TEST_F(BookmarksTest, ListOpensAtThePageOfTheKeptSelection) {
     // Removing the last moves the selection up, and the page with it.
     EXPECT_EQ(ListRow(1, 1).substr(0, 10), "    mark 0");
     EXPECT_EQ(ListRow(1, 10).substr(0, 10), "==> mark 9");
-    EXPECT_EQ(num_bookmarks, 10);
+    EXPECT_EQ(bookmarks::Count(), 10);
     EXPECT_EQ(bookmarks::selected, 9);
     EXPECT_EQ(File(), Lines({"mark 0", "mark 1", "mark 2", "mark 3", "mark 4", "mark 5", "mark 6",
                              "mark 7", "mark 8", "mark 9"}));
@@ -236,7 +260,7 @@ TEST_F(BookmarksTest, RemovingTheOnlyBookmarkClosesTheListAndEmptiesTheFile) {
     PushKeys({'R'});
     BookMarkOptions();
     EXPECT_EQ(KeysLeft(), 0u);
-    EXPECT_EQ(num_bookmarks, 0);
+    EXPECT_EQ(bookmarks::Count(), 0);
     ASSERT_TRUE(fs::exists(path));
     EXPECT_EQ(fs::file_size(path), 0u);
 }
@@ -251,65 +275,72 @@ TEST_F(BookmarksTest, NoBookmarksShowsOnlyTheErrorBox) {
 }
 
 TEST_F(BookmarksTest, SaveFailuresAreReportedAndKeepTheList) {
-    const std::string blocked = dir.path() + "/blocked";
-    fs::create_directory(blocked);
-    std::ofstream(blocked + "/marks.txt", std::ios::binary) << "kept\r\n";
-    fs::create_directory(blocked + "/marks.txt.saving"); // the new file cannot be made
-    const std::string unblocked_path = blocked + "/marks.txt";
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         const char* what;
         const char* name;
+        const char* error;
     } cases[] = {
-        {"variable unset", nullptr},
-        {"variable empty", ""},
-        {"no such directory", "/nonexistent-dir-of-vora/marks.txt"},
-        {"a directory", "/"},
-        {"new file cannot be made", unblocked_path.c_str()},
+        {"variable unset", nullptr, kOpenError},
+        {"variable empty", "", kOpenError},
+        {"no such directory", "/nonexistent-dir-of-vora/marks.txt", kOpenError},
+        {"a directory", "/", kOpenError},
+        {"a pipe nobody reads, which would never open", fifo.c_str(), kOpenError},
+        {"a device without room", "/dev/full", kWriteError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         vorabookmark = c.name;
-        const std::uint16_t before = num_bookmarks;
+        const int before = bookmarks::Count();
         PushText("note");
         PushKeys({kEnter, kEsc});
         MarkBookMark();
         EXPECT_EQ(KeysLeft(), 0u);
-        EXPECT_TRUE(ScreenHas(WaitCount() - 1, kOpenError));
-        EXPECT_EQ(num_bookmarks, before + 1);
+        EXPECT_TRUE(ScreenHas(WaitCount() - 1, c.error));
+        EXPECT_EQ(bookmarks::Count(), before + 1);
     }
-    std::ifstream in(unblocked_path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\r\n");
-}
-
-TEST_F(BookmarksTest, SavingToSomethingOtherThanAFile) {
-    // A pipe nobody reads would never open: refused, nothing waits.
-    const std::string fifo = dir.path() + "/pipe";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    vorabookmark = fifo.c_str();
-    PushText("note");
-    PushKeys({kEnter, kEsc});
-    MarkBookMark();
-    EXPECT_EQ(KeysLeft(), 0u);
-    EXPECT_TRUE(ScreenHas(WaitCount() - 1, kOpenError));
     EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_FALSE(fs::exists(fifo + ".saving"));
 
-    // A device such as the null device is written, never replaced by a file.
-    const std::string null = dir.path() + "/null";
-    if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-        GTEST_SKIP() << "no device nodes for this user";
-    vorabookmark = null.c_str();
+    // The null device takes the list without a word.
+    vorabookmark = "/dev/null";
     PushText("gone");
     PushKeys({kEnter});
-    EXPECT_NO_THROW(MarkBookMark()); // no error box waiting for Esc
-    EXPECT_TRUE(fs::is_character_file(null));
-    EXPECT_FALSE(fs::exists(null + ".saving"));
+    MarkBookMark();
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
-TEST_F(BookmarksTest, SavingThroughALinkKeepsTheLink) {
+TEST_F(BookmarksTest, AFileNotWritableKeepsItsContents) {
+    // Permissions hold only without the powers of root: the save runs in a
+    // child as nobody then, and reports what the screen showed.
+    Load("kept\r\n");
+    ::chmod(path.c_str(), 0444);
+    fs::permissions(dir.path(), fs::perms(0755));
+    PushText("note");
+    PushKeys({kEnter, kEsc});
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+        MarkBookMark();
+        ::_exit(ScreenHas(WaitCount() - 1, kOpenError) && KeysLeft() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(File(), "kept\r\n");
+}
+
+TEST_F(BookmarksTest, SavingThroughALinkKeepsTheLinkAndFollowsNoOther) {
     const std::string real = dir.path() + "/real.txt";
     std::ofstream(real, std::ios::binary) << "old\r\n";
     fs::create_symlink(real, path);
+    // A link where a save once put its new file leads elsewhere.
+    const std::string victim = dir.path() + "/victim";
+    std::ofstream(victim, std::ios::binary) << "precious";
+    fs::create_symlink(victim, real + ".saving");
     read_book_marks();
     PushText("new");
     PushKeys({kEnter});
@@ -318,7 +349,22 @@ TEST_F(BookmarksTest, SavingThroughALinkKeepsTheLink) {
     std::ifstream in(real, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
               Lines({"old", "0000000000 new"}));
-    EXPECT_FALSE(fs::exists(real + ".saving"));
+    std::ifstream v(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(v), {}), "precious");
+    EXPECT_TRUE(fs::is_symlink(real + ".saving"));
+}
+
+TEST_F(BookmarksTest, AFileWithOtherHardLinksIsRewrittenInPlace) {
+    Load(Lines({"0000000001 one"}));
+    const std::string other = dir.path() + "/other-name";
+    fs::create_hard_link(path, other);
+    PushText("two");
+    PushKeys({kEnter});
+    MarkBookMark();
+    EXPECT_EQ(File(), Lines({"0000000001 one", "0000000000 two"}));
+    std::ifstream in(other, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), File());
+    EXPECT_EQ(fs::hard_link_count(path), 2u);
 }
 
 } // namespace
