@@ -1,5 +1,5 @@
-// The directory scan, the full-screen file chooser and the command that
-// opens what was chosen into the current slot.
+// The full-screen file chooser and the command that opens what was chosen
+// into the current slot.
 #include "FileChooser.h"
 
 #include <algorithm>
@@ -9,25 +9,18 @@
 #include <memory>
 #include <string>
 
+#include "DirectoryScan.h"
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
+#include "platform/DosFile.h"
 #include "platform/Glyphs.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
 
-std::vector<std::unique_ptr<file_rec>> files;
-
 namespace {
 
-constexpr const char* kFixedEntry = "CHOOSE HERE TO ENTER FILENAME";
-constexpr char kParentPrefix = '\x18';
-constexpr char kDirPrefix = '\x19';
 constexpr char kCutMark = '\xAF';
-// Every entry but directories of the system and the volume label.
-constexpr int kSearchMask = dos::FA_HIDDEN | dos::FA_DIREC | dos::FA_ARCH;
-// The count is 16 bits wide.
-constexpr std::size_t kMostEntries = std::numeric_limits<std::uint16_t>::max();
 // Cells a file's name may take before the size column (a blank between).
 constexpr int kFileNameCells = 20;
 // Cells a directory's name may take: to the end of the row's bar.
@@ -107,62 +100,6 @@ std::string RowName(const file_rec& rec, bool fixed) {
 }
 
 } // namespace
-
-std::uint16_t FindFiles(const char* in_filespec) {
-    VirtWindow WaitWin("PLEASE WAIT", "", 15, 2, 15, 2, 0, 7, 30, 5, 2, 1);
-    WaitWin.XYWrite(2, 3, "Searching for files...");
-    WaitWin.Show(-1, -1);
-    dos::refresh();
-
-    files.clear();
-    auto fixed = std::make_unique<file_rec>();
-    fixed->name = kFixedEntry;
-    files.push_back(std::move(fixed));
-
-    dos::ffblk block;
-    for (int r = dos::findfirst(in_filespec, &block, kSearchMask); r == 0;
-         r = dos::findnext(&block)) {
-        if (std::strcmp(block.ff_name, ".") == 0)
-            continue;
-        if (files.size() >= kMostEntries) {
-            dos::findclose(&block);
-            break;
-        }
-        auto rec = std::make_unique<file_rec>();
-        rec->attrib = block.ff_attrib;
-        rec->time = block.ff_ftime;
-        rec->date = block.ff_fdate;
-        rec->size = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(block.ff_fsize, std::numeric_limits<std::uint32_t>::max()));
-        // Hidden directories (".config") are ordinary ones here: only the
-        // parent is marked as the way up.
-        if (block.ff_attrib & dos::FA_DIREC)
-            rec->name = std::strcmp(block.ff_name, "..") == 0 ? kParentPrefix : kDirPrefix;
-        rec->name += block.ff_name;
-        files.push_back(std::move(rec));
-    }
-
-    WaitWin.Hide();
-    if (files.size() > 1)
-        mysort(static_cast<unsigned>(files.size() - 1));
-    return static_cast<std::uint16_t>(files.size());
-}
-
-// Byte order, unsigned: the prefix bytes put the parent first, then the
-// other directories, then the files. Stable, as a bubble sort is.
-void mysort(unsigned int total_files) {
-    if (files.size() < 2)
-        return;
-    const std::size_t last = std::min<std::size_t>(total_files, files.size() - 1);
-    std::stable_sort(
-        files.begin() + 1, files.begin() + 1 + static_cast<long>(last),
-        [](const std::unique_ptr<file_rec>& a, const std::unique_ptr<file_rec>& b) {
-            return std::lexicographical_compare(
-                a->name.begin(), a->name.end(), b->name.begin(), b->name.end(), [](char x, char y) {
-                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                });
-        });
-}
 
 void EnterString(const char* ptr, char* buffer, int maxlen) {
     const int width = std::max(maxlen, static_cast<int>(std::strlen(ptr))) + 7;
@@ -309,8 +246,9 @@ private:
             FileWin->SetTextBackground(back);
             FileWin->XYWrite(1, r, "%63s", "");
             FileWin->XYWrite(3, r, "%-15s", RowName(rec, i == 0).c_str());
+            // Ten columns; a size of more digits takes the ones it needs.
             if (!dir && i != 0)
-                FileWin->XYWrite(24, r, "%-10lu", static_cast<unsigned long>(rec.size));
+                FileWin->XYWrite(24, r, "%-10llu", static_cast<unsigned long long>(rec.size));
         }
         FileWin->Update();
     }
@@ -403,6 +341,14 @@ private:
     int start_line = 0;
 };
 
+bool CanOpen(const char* name) {
+    const int handle = dos::open(name, dos::O_READONLY);
+    if (handle < 0)
+        return false;
+    dos::close(handle);
+    return true;
+}
+
 // The next slot a "new file" command fills: the first one without a file.
 void CountOpenSlots() {
     std::uint16_t n = 0;
@@ -423,6 +369,8 @@ int FileOpen() {
     if (current_file >= NUMSLOTS)
         return 0;
     VoraFile& slot = vorafile[current_file];
+    const auto kept_name = slot.filename;
+    const auto kept_size = slot.filesize;
     slot.AquireFileName();
     if (outcome == Outcome::kept)
         return 0;
@@ -432,6 +380,15 @@ int FileOpen() {
     }
     if (!slot.FileOk())
         return 0;
+    // A name that does not open (mistyped, say) costs the slot nothing: it
+    // keeps its file, position and settings.
+    if (!CanOpen(slot.GetFileName())) {
+        slot.filename = kept_name;
+        slot.filesize = kept_size;
+        ErrorBox("File could not be opened");
+        ErrorBox("Could not open file specified!");
+        return 0;
+    }
     const int opened = slot.Open();
     if (!opened)
         ErrorBox("Could not open file specified!");

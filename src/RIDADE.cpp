@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FileChooser.h"
+#include "DirectoryScan.h"
 #include "KVWINDOW/KVWINDOW.h"
 #include "MainLoop.h"
 #include "MenuLayout.h"

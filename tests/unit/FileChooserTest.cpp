@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "DirectoryScan.h"
 #include "Keys.h"
 #include "RIDADE.h"
 #include "TestSupport.h"
@@ -78,23 +81,11 @@ protected:
     std::string here;
 };
 
-TEST_F(FileChooserTest, ScanListsFixedEntryParentDirectoriesThenFiles) {
+TEST_F(FileChooserTest, ListShowsFixedEntryParentDirectoriesThenFilesWithSizes) {
     MakeFile("B.TXT", 2000);
     MakeFile("A.TXT", 15);
     MakeDir("ZED");
     MakeDir("DATA");
-    MakeFile(".hidden");
-    ASSERT_EQ(FindFiles("*.*"), 7);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"CHOOSE HERE TO ENTER FILENAME", "\x18..",
-                                                 "\x19"
-                                                 "DATA",
-                                                 "\x19ZED", ".hidden", "A.TXT", "B.TXT"}));
-    EXPECT_EQ(files[0]->attrib, 0);
-    EXPECT_EQ(files[2]->attrib, dos::FA_DIREC);
-    EXPECT_EQ(files[6]->size, 2000u);
-    files.clear();
-
-    fs::remove(here + "/.hidden");
     PushKeys({kEsc});
     FileOpen();
     EXPECT_NE(RowTextAtWait(0, 1).find("DIR: " + here), std::string::npos);
@@ -122,25 +113,6 @@ TEST_F(FileChooserTest, ScanListsFixedEntryParentDirectoriesThenFiles) {
     EXPECT_NE(RowTextAtWait(0, 24).find("To change driive:   ALT-D then enter a drive letter."),
               std::string::npos);
     EXPECT_TRUE(files.empty());
-}
-
-TEST_F(FileChooserTest, OnlyTheParentGetsTheUpArrow) {
-    MakeDir(".config");
-    MakeDir("bin");
-    ASSERT_EQ(FindFiles("*.*"), 4);
-    EXPECT_EQ(Names(),
-              (std::vector<std::string>{"CHOOSE HERE TO ENTER FILENAME", "\x18..", "\x19.config",
-                                        "\x19"
-                                        "bin"}));
-    files.clear();
-}
-
-TEST_F(FileChooserTest, RootHasNoParentEntry) {
-    ASSERT_EQ(dos::chdir("/"), 0);
-    FindFiles("*.*");
-    for (const auto& name : Names())
-        EXPECT_NE(name, "\x18..");
-    files.clear();
 }
 
 TEST_F(FileChooserTest, QuickSelectCyclesThroughNamesWithTheLetter) {
@@ -297,6 +269,55 @@ TEST_F(FileChooserTest, FileThatCannotBeOpenedIsReported) {
     EXPECT_EQ(total_files_open, 0);
 }
 
+TEST_F(FileChooserTest, ANameThatDoesNotOpenKeepsTheSlotsFilePositionAndSettings) {
+    const std::string path = dir.Write("kept.bin", std::string(50000, 'k'));
+    MakeDir("adir");
+    ASSERT_EQ(::mkfifo((here + "/apipe").c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+        const char* typed;
+    } cases[] = {
+        {"a mistyped name", {kEnter}, "kept.bim"},
+        {"a directory's name", {kEnter}, "adir"},
+        {"a name of no file at all", {kEnter}, "/nonexistent-dir-of-vora/x"},
+        {"a pipe in the list", {kDown, kDown, kDown, kEnter}, nullptr},
+    };
+    ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], path));
+    total_files_open = 1;
+    vorafile[0].GotoOffset(40000);
+    vorafile[0].SetListView();
+    vorafile[0].ToggleHexOffsets();
+    vorafile[0].SetMarkedOffset(33333);
+    const int handle = vorafile[0].fhandle;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PushKeys(c.keys);
+        if (c.typed) {
+            PushText(c.typed);
+            PushKeys({kEnter});
+        }
+        PushKeys({kEsc, kEsc});
+        const std::size_t first = WaitCount();
+        EXPECT_EQ(FileOpen(), 0);
+        EXPECT_EQ(KeysLeft(), 0u);
+        // Both boxes, one after the other.
+        EXPECT_NE(RowTextAtWait(WaitCount() - 2, 12).find("File could not be opened"),
+                  std::string::npos);
+        EXPECT_NE(RowTextAtWait(WaitCount() - 1, 12).find("Could not open file specified!"),
+                  std::string::npos);
+        EXPECT_GT(WaitCount(), first + 2);
+        EXPECT_STREQ(vorafile[0].GetFileName(), path.c_str());
+        EXPECT_EQ(vorafile[0].fhandle, handle);
+        EXPECT_EQ(vorafile[0].GetFileSize(), 50000u);
+        EXPECT_EQ(vorafile[0].GetCurrentOffset(), 40000u);
+        EXPECT_EQ(vorafile[0].ViewingHex(), LISTVIEW);
+        EXPECT_EQ(vorafile[0].GetHexOffsetStatus(), 1u);
+        EXPECT_EQ(vorafile[0].GetMarkedOffset(), 33333u);
+        EXPECT_EQ(total_files_open, 1);
+    }
+}
+
 TEST_F(FileChooserTest, EscapeLeavesTheSlotAsItWas) {
     const std::string path = dir.Write("kept.bin", std::string(5000, 'k'));
     ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], path));
@@ -351,14 +372,14 @@ TEST_F(FileChooserTest, OpensCountOnlyNewlyFilledSlots) {
     FileOpen();
     EXPECT_EQ(total_files_open, 3);
 
-    // A failed open empties its slot: the next new file fills that one.
+    // A failed open keeps its slot's file: the next new file fills slot 3.
     current_file = 1;
     PushKeys({kEnter});
     PushText("missing");
     PushKeys({kEnter, kEsc, kEsc});
     EXPECT_EQ(FileOpen(), 0);
-    EXPECT_FALSE(vorafile[1].FileOk());
-    EXPECT_EQ(total_files_open, 1);
+    EXPECT_TRUE(vorafile[1].FileOk());
+    EXPECT_EQ(total_files_open, 3);
 
     // Ten slots full: the count stays at ten.
     for (std::uint16_t s = 0; s < NUMSLOTS; ++s)
