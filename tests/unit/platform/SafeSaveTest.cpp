@@ -9,7 +9,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,24 +52,15 @@ std::vector<std::string> Others(const std::string& dir, std::initializer_list<st
     return out;
 }
 
-// Runs body in a child process, its result the child's exit status; when
-// unprivileged, without the powers of root (as nobody when the tests run as
-// root), so that permissions hold.
-int RunInChild(const std::function<int()>& body, bool unprivileged) {
+// Runs body in a child process (limits set there stay there); its result
+// is the child's exit status.
+int RunInChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (unprivileged && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(99);
+    if (pid == 0)
         ::_exit(body());
-    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
-}
-
-int RunUnprivileged(const std::function<int()>& body) {
-    return RunInChild(body, true);
 }
 
 // A text past the first 32000-byte block and past 1 MiB, with marks there.
@@ -83,11 +73,7 @@ std::string LongText(char fill) {
 
 class SafeSaveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The child of RunUnprivileged must reach the directory.
-        fs::permissions(dir.path(), fs::perms(0755));
-        path = dir.path() + "/marks.txt";
-    }
+    void SetUp() override { path = dir.path() + "/marks.txt"; }
     testsupport::TempDir dir;
     std::string path;
 };
@@ -170,38 +156,28 @@ TEST_F(SafeSaveTest, AWritableFileInADirectoryThatIsNotIsRewrittenInPlace) {
     fs::create_directory(locked);
     const std::string file = locked + "/marks.txt";
     Write(file, "old line\r\n");
-    ::chmod(file.c_str(), 0666);
-    ::chmod(locked.c_str(), 0555);
     const std::string text = LongText('r');
-    const int result = RunUnprivileged([&] {
-        // The directory must really refuse a new file.
-        const std::string probe = locked + "/probe";
-        const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
-        if (fd >= 0)
-            return 10;
-        return static_cast<int>(SaveTextFile(file.c_str(), text));
+    testsupport::AsUnprivilegedUser({dir.path()}, [&] {
+        ::chmod(locked.c_str(), 0555);
+        // The directory really refuses a new file.
+        ASSERT_LT(::open((locked + "/probe").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600), 0);
+        EXPECT_EQ(SaveTextFile(file.c_str(), text), SaveResult::saved);
+        EXPECT_EQ(Read(file), text);
+        // A new file there cannot be made.
+        EXPECT_EQ(SaveTextFile((locked + "/new.txt").c_str(), "x"), SaveResult::cannot_open);
+        ::chmod(locked.c_str(), 0755);
     });
-    ::chmod(locked.c_str(), 0755);
-    ASSERT_NE(result, 10) << "the directory takes new files";
-    EXPECT_EQ(result, static_cast<int>(SaveResult::saved));
     EXPECT_EQ(Read(file), text);
     EXPECT_TRUE(Others(locked, {"marks.txt"}).empty());
-
-    // A new file there cannot be made.
-    ::chmod(locked.c_str(), 0555);
-    const int fresh = RunUnprivileged(
-        [&] { return static_cast<int>(SaveTextFile((locked + "/new.txt").c_str(), "x")); });
-    ::chmod(locked.c_str(), 0755);
-    EXPECT_EQ(fresh, static_cast<int>(SaveResult::cannot_open));
-    EXPECT_FALSE(fs::exists(locked + "/new.txt"));
 }
 
 TEST_F(SafeSaveTest, AFileTheUserMayNotWriteKeepsItsContents) {
     Write(path, "kept\r\n");
-    ::chmod(path.c_str(), 0444);
-    const int result =
-        RunUnprivileged([&] { return static_cast<int>(SaveTextFile(path.c_str(), "lost")); });
-    EXPECT_EQ(result, static_cast<int>(SaveResult::cannot_open));
+    testsupport::AsUnprivilegedUser({dir.path()}, [&] {
+        ::chmod(path.c_str(), 0444);
+        EXPECT_EQ(SaveTextFile(path.c_str(), "lost"), SaveResult::cannot_open);
+        ::chmod(path.c_str(), 0644);
+    });
     EXPECT_EQ(Read(path), "kept\r\n");
     EXPECT_TRUE(Others(dir.path(), {"marks.txt"}).empty());
 }
@@ -221,7 +197,7 @@ TEST_F(SafeSaveTest, AFailedWriteLeavesTheOldContents) {
         const bool both = SaveTextFile(path.c_str(), text) == SaveResult::write_failed &&
                           SaveTextFile(linked.c_str(), text) == SaveResult::write_failed;
         return both ? 0 : 1;
-    }, false);
+    });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Read(path), "old\r\n");
     EXPECT_EQ(Read(linked), std::string(3000, 'L'));

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Keys.h"
 #include "TestSupport.h"
@@ -312,24 +310,16 @@ TEST_F(BookmarksTest, SaveFailuresAreReportedAndKeepTheList) {
 }
 
 TEST_F(BookmarksTest, AFileNotWritableKeepsItsContents) {
-    // Permissions hold only without the powers of root: the save runs in a
-    // child as nobody then, and reports what the screen showed.
     Load("kept\r\n");
-    ::chmod(path.c_str(), 0444);
-    fs::permissions(dir.path(), fs::perms(0755));
-    PushText("note");
-    PushKeys({kEnter, kEsc});
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(99);
+    testsupport::AsUnprivilegedUser({dir.path()}, [&] {
+        ::chmod(path.c_str(), 0444);
+        PushText("note");
+        PushKeys({kEnter, kEsc});
         MarkBookMark();
-        ::_exit(ScreenHas(WaitCount() - 1, kOpenError) && KeysLeft() == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_TRUE(ScreenHas(WaitCount() - 1, kOpenError));
+        EXPECT_EQ(bookmarks::Count(), 2);
+    });
     EXPECT_EQ(File(), "kept\r\n");
 }
 
@@ -354,7 +344,27 @@ TEST_F(BookmarksTest, SavingThroughALinkKeepsTheLinkAndFollowsNoOther) {
     EXPECT_TRUE(fs::is_symlink(real + ".saving"));
 }
 
-TEST_F(BookmarksTest, AFileWithOtherHardLinksIsRewrittenInPlace) {
+TEST_F(BookmarksTest, ALockedDirectoryOrOtherHardLinksRewriteTheFileInPlace) {
+    const std::string locked = dir.path() + "/locked";
+    fs::create_directory(locked);
+    const std::string in_locked = locked + "/marks.txt";
+    std::ofstream(in_locked, std::ios::binary) << "0000000001 one\n\n";
+    vorabookmark = in_locked.c_str();
+    read_book_marks();
+    testsupport::AsUnprivilegedUser({dir.path()}, [&] {
+        ::chmod(locked.c_str(), 0555);
+        PushText("two");
+        PushKeys({kEnter});
+        MarkBookMark();
+        EXPECT_EQ(KeysLeft(), 0u);
+        ::chmod(locked.c_str(), 0755);
+    });
+    std::ifstream saved(in_locked, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
+              "0000000001 one\n\n0000000000 two\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+
+    vorabookmark = path.c_str();
     Load(Lines({"0000000001 one"}));
     const std::string other = dir.path() + "/other-name";
     fs::create_hard_link(path, other);
