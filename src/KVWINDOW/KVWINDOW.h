@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ extern char global_buffer[1024];
 VirtWindow* InitKVWindows();
 void ExitKVWindows();
 void cursor(int a);
+
+// Edits a dialog's text field: the cursor shown, the line editor on buffer
+// for at most length characters (the buffer's whole room when length is
+// negative or larger), the cursor hidden again. The line editor's key.
+int EditLine(VirtWindow& win, int x, int y, std::span<char> buffer, int length = -1);
 
 // Keys as ReadKey and Vora_getch give them: a character code, or 500 + the
 // scan code of an extended key.

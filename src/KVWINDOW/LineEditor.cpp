@@ -93,3 +93,13 @@ int VirtWindow::GetWindowLine(int x, int y, char* oldstr, int maxlen, int justwr
         std::memcpy(oldstr, text.c_str(), text.size() + 1);
     return ch;
 }
+
+int EditLine(VirtWindow& win, int x, int y, std::span<char> buffer, int length) {
+    if (buffer.empty())
+        return 27;
+    const int room = static_cast<int>(std::min<std::size_t>(buffer.size() - 1, kMaxLine));
+    cursor(1);
+    const int key = win.GetWindowLine(x, y, buffer.data(), length < 0 ? room : std::min(length, room), 0);
+    cursor(0);
+    return key;
+}

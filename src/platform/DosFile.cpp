@@ -125,4 +125,20 @@ bool SameFile(int handle, const char* path) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool CouldBlock(const char* path, OpenFor how) {
+    struct stat st {};
+    if (!path || ::stat(path, &st) != 0)
+        return false;
+    if (IsFileOrDisk(st))
+        return false;
+    if (S_ISCHR(st.st_mode)) {
+        if (how == OpenFor::Writing)
+            return false;
+        struct stat null_device {};
+        return !(::stat("/dev/null", &null_device) == 0 && S_ISCHR(null_device.st_mode) &&
+                 null_device.st_rdev == st.st_rdev);
+    }
+    return true;
+}
+
 } // namespace dos

@@ -30,4 +30,35 @@ int last_error();
 // True when the two names are the same file on disk (same device and inode).
 bool SameFile(int handle, const char* path);
 
+// How a path is about to be opened, for CouldBlock.
+enum class OpenFor { Reading, Writing };
+
+// Could opening this path (or reading what it opens) wait for ever? The one
+// rule of the program: for reading only regular files, block devices and the
+// null device are safe (a pipe, a socket, a terminal or a directory is not);
+// for writing a character device is safe too (it is written where it is),
+// a pipe, a socket or a directory is not. A name that does not exist is
+// safe: opening it fails or creates a file at once.
+bool CouldBlock(const char* path, OpenFor how);
+
+// Reads through a handle and puts its position back on every way out: the
+// position the handle had when the guard was made (nothing when it had none).
+class PositionGuard {
+public:
+    explicit PositionGuard(int handle)
+        : handle_(handle), position_(handle >= 0 ? tell(handle) : -1) {}
+    ~PositionGuard() {
+        if (position_ >= 0)
+            lseek(handle_, position_, SEEK_FROM_START);
+    }
+    PositionGuard(const PositionGuard&) = delete;
+    PositionGuard& operator=(const PositionGuard&) = delete;
+    // Where the handle stood, -1 when it could not be told.
+    std::int64_t Position() const { return position_; }
+
+private:
+    int handle_;
+    std::int64_t position_;
+};
+
 } // namespace dos

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +110,35 @@ TempFile::~TempFile() {
 std::vector<std::uint8_t> TempFile::Contents() const {
     std::ifstream in(path_, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool MakeSparse(const std::string& path, std::uint64_t size, const std::vector<Piece>& pieces) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    for (const Piece& piece : pieces)
+        ok = ok && ::pwrite(fd, piece.bytes.data(), piece.bytes.size(),
+                            static_cast<off_t>(piece.offset)) ==
+                       static_cast<ssize_t>(piece.bytes.size());
+    return ::close(fd) == 0 && ok;
+}
+
+std::string BytesAt(const std::string& path, std::uint64_t offset, std::size_t n) {
+    std::string bytes(n, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t got = ::pread(fd, bytes.data(), n, static_cast<off_t>(offset));
+    ::close(fd);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+}
+
+SparseFile::SparseFile(std::uint64_t size, const std::vector<Piece>& pieces, const std::string& name)
+    : TempFile(std::vector<std::uint8_t>{}, name) {
+    if (!MakeSparse(path(), size, pieces))
+        ADD_FAILURE() << "could not make a sparse file of " << size << " bytes";
 }
 
 TempDir::TempDir() : path_(MakeTempDir()) {}

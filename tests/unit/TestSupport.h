@@ -46,6 +46,29 @@ private:
     std::string path_;
 };
 
+// A byte string written at an offset of a sparse file.
+struct Piece {
+    std::uint64_t offset;
+    std::string bytes;
+};
+
+// Gives the file at path the length size as a hole (nothing big on disk),
+// then writes the pieces at their offsets; false when the system refused.
+bool MakeSparse(const std::string& path, std::uint64_t size, const std::vector<Piece>& pieces = {});
+
+// The file's bytes at offset, as many as there are up to n: reads far into
+// a large file without reading what lies before.
+std::string BytesAt(const std::string& path, std::uint64_t offset, std::size_t n);
+
+// A sparse file of size bytes, zero but for the pieces, in a fresh
+// temporary directory, removed with the object. The one helper for files
+// too large to write out (past 1 MiB, past 4 GiB).
+class SparseFile : public TempFile {
+public:
+    explicit SparseFile(std::uint64_t size, const std::vector<Piece>& pieces = {},
+                        const std::string& name = "sparse.bin");
+};
+
 // A directory of its own for a test, removed with everything in it.
 class TempDir {
 public:

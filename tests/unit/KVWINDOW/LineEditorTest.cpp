@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
+#include "platform/ConsoleBackend.h"
 #include "Keys.h"
 #include "TestSupport.h"
 
@@ -211,6 +212,29 @@ TEST_F(LineEditorTest, AnyKeysGiveTheModelsTextAndKeepToTheField) {
         EXPECT_EQ(std::string(guard + 5 + maxlen, 16 - 5 - static_cast<size_t>(maxlen)),
                   std::string(16 - 5 - static_cast<size_t>(maxlen), '#'));
     }
+}
+
+// The dialogs' field: the cursor off after the edit, and
+// never more than the buffer holds however long the field is asked to be.
+TEST_F(LineEditorTest, EditLineShowsTheCursorAndKeepsToTheBuffer) {
+    char guard[12];
+    std::memset(guard, '#', sizeof guard);
+    std::span<char> buffer(guard + 4, 4);
+    buffer[0] = '\0';
+    PushKeys({'1', '2', '3', '4', '5', kEnter});
+    EXPECT_EQ(EditLine(*win, 2, 2, buffer, 50), kEnter);
+    EXPECT_STREQ(buffer.data(), "123");
+    EXPECT_EQ(dos::detail::Screen().cursor_shape, dos::_NOCURSOR);
+    EXPECT_EQ(std::string(guard, 4), "####");
+    EXPECT_EQ(std::string(guard + 8, 4), "####");
+
+    char field[10] = "abc";
+    PushKeys({kBackspace, 'x', kEnter});
+    EXPECT_EQ(EditLine(*win, 2, 2, field, 2), kEnter);
+    EXPECT_STREQ(field, "ax");
+    PushKeys({kEsc});
+    EXPECT_EQ(EditLine(*win, 2, 2, field), kEsc);
+    EXPECT_STREQ(field, "ax");
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 #include "platform/DosFile.h"
 
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -32,6 +38,93 @@ TEST(DosFileTest, NamesThatAreNoFilesAreNeverOpened) {
     }
     const std::string missing = dir.path() + "/missing";
     EXPECT_EQ(dos::open(missing.c_str(), dos::O_READONLY), -1);
+}
+
+// The one rule for "could opening this wait": files and disks never, the
+// null device only where it is read, any character device where written.
+TEST(DosFileTest, CouldBlockTakesFilesAndDisksOnly) {
+    testsupport::TempDir dir;
+    const std::string file = dir.Write("file", "x");
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir.path() + "/link";
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    const std::string socket_name = dir.path() + "/socket";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_name.size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_name.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    using dos::OpenFor;
+    struct Case {
+        std::string path;
+        bool reading, writing;
+    } cases[] = {
+        {file, false, false},
+        {dir.path() + "/missing", false, false},
+        {"/dev/null", false, false},
+        {"/dev/zero", true, false}, // reads without end
+        {fifo, true, true},
+        {link, true, true},
+        {socket_name, true, true},
+        {dir.path(), true, true},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (::access("/dev/tty", F_OK) == 0)
+        all.push_back({"/dev/tty", true, false});
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(dos::CouldBlock(c.path.c_str(), OpenFor::Reading), c.reading);
+        EXPECT_EQ(dos::CouldBlock(c.path.c_str(), OpenFor::Writing), c.writing);
+    }
+    ::close(sock);
+}
+
+TEST(DosFileTest, PositionGuardPutsThePositionBackOnEveryWayOut) {
+    testsupport::TempFile file(std::string(100, 'x'));
+    const int handle = dos::open(file.path().c_str(), dos::O_READONLY);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(dos::lseek(handle, 42, dos::SEEK_FROM_START), 42);
+    auto read_far = [handle](bool leave_early) {
+        const dos::PositionGuard guard(handle);
+        EXPECT_EQ(guard.Position(), 42);
+        dos::lseek(handle, 90, dos::SEEK_FROM_START);
+        if (leave_early)
+            return;
+        char bytes[5];
+        dos::read(handle, bytes, sizeof bytes);
+    };
+    read_far(true);
+    EXPECT_EQ(dos::tell(handle), 42);
+    read_far(false);
+    EXPECT_EQ(dos::tell(handle), 42);
+    dos::close(handle);
+    // No handle: nothing to put back, nothing touched.
+    const dos::PositionGuard none(-1);
+    EXPECT_EQ(none.Position(), -1);
+}
+
+// Handles reach every byte of a file past 4 GiB: the length, a seek and a
+// read there (through the sparse files the large-file tests share).
+TEST(DosFileTest, ReadsAndSeeksPastFourGiB) {
+    const std::uint64_t size = (5ull << 30) + 7;
+    const testsupport::SparseFile file(size, {{(4ull << 30) - 2, "EDGE"}, {size - 3, "END"}});
+    EXPECT_EQ(testsupport::BytesAt(file.path(), size - 3, 10), "END");
+    const int handle = dos::open(file.path().c_str(), dos::O_READONLY);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(dos::filelength(handle), static_cast<std::int64_t>(size));
+    char bytes[8] = {};
+    ASSERT_EQ(dos::lseek(handle, (4ll << 30) - 2, dos::SEEK_FROM_START), (4ll << 30) - 2);
+    ASSERT_EQ(dos::read(handle, bytes, 4), 4);
+    EXPECT_EQ(std::string(bytes, 4), "EDGE");
+    EXPECT_EQ(dos::tell(handle), (4ll << 30) + 2);
+    ASSERT_EQ(dos::lseek(handle, -3, dos::SEEK_FROM_END), static_cast<std::int64_t>(size - 3));
+    EXPECT_EQ(dos::read(handle, bytes, sizeof bytes), 3);
+    EXPECT_EQ(std::string(bytes, 3), "END");
+    dos::close(handle);
 }
 
 } // namespace
