@@ -10,7 +10,7 @@
 #include "FileChooser.h"
 #include "KVWINDOW/KVWINDOW.h"
 #include "MenuLayout.h"
-#include "fileview/HexView.h"
+#include "fileview/StatusLine.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "search/Search.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "KVWINDOW/KVWINDOW.h"
-#include "fileview/HexView.h"
+#include "fileview/StatusLine.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+// Redraws the separator, the status line and the measured length for the
+// current slot.
+void UpdateFileInfo();
