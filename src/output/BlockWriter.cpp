@@ -94,10 +94,7 @@ void VoraFile::Cut() {
         return;
 
     // A pipe or socket would take a few kilobytes and then wait for ever.
-    std::error_code ec;
-    const auto type = std::filesystem::status(FilenameStr, ec).type();
-    if (type == std::filesystem::file_type::directory || type == std::filesystem::file_type::fifo ||
-        type == std::filesystem::file_type::socket) {
+    if (dos::CouldBlock(FilenameStr, dos::OpenFor::Writing)) {
         ErrorBox("Could not open file for writing!");
         return;
     }

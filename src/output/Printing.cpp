@@ -75,11 +75,7 @@ public:
 
     bool Open(const char* name) {
         printer = IsPrinterName(name);
-        // Opening a pipe nobody reads would wait for ever.
-        std::error_code ec;
-        const auto type = std::filesystem::status(name, ec).type();
-        if (!printer && (type == std::filesystem::file_type::fifo ||
-                         type == std::filesystem::file_type::socket))
+        if (!printer && dos::CouldBlock(name, dos::OpenFor::Writing))
             return false;
         stream = printer ? dos::OpenPrinter() : std::fopen(name, "wb");
         return stream != nullptr;

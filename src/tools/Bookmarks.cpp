@@ -15,6 +15,7 @@
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
+#include "platform/DosFile.h"
 #include "platform/SafeSave.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
@@ -107,8 +108,7 @@ std::uint64_t OffsetOf(const std::string& line) {
 void read_book_marks() {
     file_lines.clear();
     Relist();
-    // Only a plain file: a pipe or a device could block or never end.
-    if (!vorabookmark || !dos::IsRegularFile(vorabookmark))
+    if (!vorabookmark || dos::CouldBlock(vorabookmark, dos::OpenFor::Reading))
         return;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(vorabookmark, "rb"),
                                                        &std::fclose);

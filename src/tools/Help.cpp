@@ -11,6 +11,7 @@
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
+#include "platform/DosFile.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
 #include "tools/Characters.h"
@@ -24,8 +25,7 @@ constexpr size_t kReadLength = 127;
 constexpr size_t kMostBytes = 4u << 20;
 
 bool LoadHelpText(const std::string& path, std::string& text) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+    if (path.empty() || dos::CouldBlock(path.c_str(), dos::OpenFor::Reading))
         return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)

@@ -3,12 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
+#include "platform/DosFile.h"
 #include "shell/Boxes.h"
 #include "tools/Characters.h"
 
@@ -70,13 +69,8 @@ void VoraFile::LoadTable() {
     if (TableName[0] == '\0')
         return;
 
-    // A pipe nobody writes would never open.
-    std::error_code ec;
-    const auto type = std::filesystem::status(TableName, ec).type();
-    const bool openable = type != std::filesystem::file_type::directory &&
-                          type != std::filesystem::file_type::fifo &&
-                          type != std::filesystem::file_type::socket;
-    std::FILE* fp = openable ? std::fopen(TableName, "r") : nullptr;
+    std::FILE* fp =
+        dos::CouldBlock(TableName, dos::OpenFor::Reading) ? nullptr : std::fopen(TableName, "r");
     if (!fp) {
         ErrorBox("Could not open table filename!");
         return;

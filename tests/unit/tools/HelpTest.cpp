@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "Keys.h"
 #include "TestSupport.h"
 
@@ -159,6 +161,7 @@ TEST_F(HelpTest, NoTopicOrNoEndClosesWithoutAKey) {
 
 TEST_F(HelpTest, AFileThatCannotBeShownGivesAnErrorBox) {
     fs::create_directory(dir.path() + "/RIDADE.HLP");
+    ASSERT_EQ(::mkfifo((dir.path() + "/PIPE.HLP").c_str(), 0600), 0);
     const std::string binary("<<General>>\nText\0\x01\x02\n<<END>>\n", 28);
     struct Case {
         const char* name;
@@ -169,6 +172,8 @@ TEST_F(HelpTest, AFileThatCannotBeShownGivesAnErrorBox) {
         {"missing", dir.path() + "/missing.hlp", "Could not open help file RIDADE.HLP"},
         {"no path at all", "", "Could not open help file RIDADE.HLP"},
         {"a directory", dir.path() + "/RIDADE.HLP", "Could not open help file RIDADE.HLP"},
+        {"a pipe", dir.path() + "/PIPE.HLP", "Could not open help file RIDADE.HLP"},
+        {"a character device", "/dev/zero", "Could not open help file RIDADE.HLP"},
         {"binary", dir.Write("BINARY.HLP", binary), "Help file RIDADE.HLP is not a text file"},
     };
     for (const auto& c : cases) {

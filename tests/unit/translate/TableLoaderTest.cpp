@@ -139,6 +139,8 @@ TEST_F(TableLoaderTest, BadFilesLeaveTheTableAsItWas) {
          "Not a table file: it holds binary data!"},
         // A pipe nobody writes would never open: refused, nothing waits.
         {"a pipe", Fifo(dir.path() + "/pipe"), "Could not open table filename!"},
+        // A device other than the null device could wait for ever too.
+        {"a character device", "/dev/zero", "Could not open table filename!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
