@@ -101,16 +101,14 @@ std::string RowName(const file_rec& rec, bool fixed) {
 
 } // namespace
 
-void EnterString(const char* ptr, char* buffer, int maxlen) {
+void EnterString(const char* ptr, std::span<char> buffer, int maxlen) {
     const int width = std::max(maxlen, static_cast<int>(std::strlen(ptr))) + 7;
     VirtWindow PromptWin("", "ESC to Abort", 15, 3, 15, 3, 0, 7, width, 5, 2, 1);
     PromptWin.XYWrite(2, 1, "%s", ptr);
     PromptWin.XYWrite(2, 2, "==>");
     PromptWin.Show(-1, -1);
-    cursor(1);
     buffer[0] = '\0';
-    PromptWin.GetWindowLine(5, 2, buffer, maxlen, 0);
-    cursor(0);
+    EditLine(PromptWin, 5, 2, buffer, maxlen);
     PromptWin.Hide();
 }
 

@@ -103,10 +103,8 @@ void VoraFile::SetRecordLength() {
     VirtWindow dialog("Record Length", "ESC to EXIT", 14, 1, 14, 1, 0, 7, 40, 5, 2, 1);
     dialog.XYWrite(2, 2, "Enter max record length:");
     dialog.Show(-1, -1);
-    cursor(1);
     char text[6] = "";
-    dialog.GetWindowLine(2, 3, text, 5, 0);
-    cursor(0);
+    EditLine(dialog, 2, 3, text);
     if (text[0] == '\0')
         return;
     // Leading blanks and a sign are allowed, the number ends at the first

@@ -74,17 +74,13 @@ void VoraFile::Cut() {
     dialog.XYWrite(2, 4, "or Enter a LENGTH of BYTES to write from current cursor location.");
     dialog.XYWrite(2, 6, "Enter length to write:");
     dialog.Show(-1, -1);
-    cursor(1);
-    dialog.GetWindowLine(2, 7, LengthStr, 9, 0);
-    cursor(0);
+    EditLine(dialog, 2, 7, LengthStr);
     if (LengthStr[0] == '\0')
         return;
     UpperCase(LengthStr);
 
     dialog.XYWrite(2, 8, "Enter Filename to write to:");
-    cursor(1);
-    dialog.GetWindowLine(2, 9, FilenameStr, 50, 0);
-    cursor(0);
+    EditLine(dialog, 2, 9, FilenameStr);
     if (FilenameStr[0] == '\0')
         return;
 
@@ -105,9 +101,7 @@ void VoraFile::Cut() {
         warning.Show(-1, -1);
         char AnswerStr[3] = "";
         while (AnswerStr[0] != 'O' && AnswerStr[0] != 'A' && AnswerStr[0] != 'Q') {
-            cursor(1);
-            const int key = warning.GetWindowLine(38, 3, AnswerStr, 2, 0);
-            cursor(0);
+            const int key = EditLine(warning, 38, 3, AnswerStr);
             if (key == 27) {
                 AnswerStr[0] = 'Q';
                 AnswerStr[1] = '\0';

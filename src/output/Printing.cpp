@@ -114,9 +114,7 @@ bool AskOutputName(VirtWindow& win, const VoraFile& file, std::array<char, 256>&
     std::snprintf(name.data(), name.size(), "%s", "PRN");
     win.XYWrite(2, 2, "Enter Filename to print into (or PRN for printer):");
     win.Update();
-    cursor(1);
-    const int key = win.GetWindowLine(2, 3, name.data(), 50, 0);
-    cursor(0);
+    const int key = EditLine(win, 2, 3, name, 50);
     if (key == 27 || name[0] == '\0')
         return false;
     if (IsPrinterName(name.data()))
@@ -200,9 +198,7 @@ void VoraFile::PrintHex() {
     std::snprintf(NumScreenStr.data(), NumScreenStr.size(), "%s", "0");
     win.XYWrite(2, 5, "Enter number of pages into file to print (0 to exit):");
     win.Update();
-    cursor(1);
-    const int key = win.GetWindowLine(2, 6, NumScreenStr.data(), 3, 0);
-    cursor(0);
+    const int key = EditLine(win, 2, 6, NumScreenStr, 3);
     const std::uint16_t ScreenVal = key == 27 ? 0 : PageCount(NumScreenStr.data());
     if (ScreenVal == 0)
         return;

@@ -149,10 +149,8 @@ void MarkBookMark() {
     win.XYWrite(2, 3, "Enter current offset description");
     win.XYWrite(2, 4, ">");
     win.Show(-1, -1);
-    cursor(1);
     char description[66] = "";
-    win.GetWindowLine(3, 4, description, 65, 0);
-    cursor(0);
+    EditLine(win, 3, 4, description);
     if (description[0] == '\0')
         return;
     // Ten digits at least, as many as a larger offset needs.

@@ -62,10 +62,8 @@ void VoraFile::LoadTable() {
     VirtWindow win("Load Table", "ESC to EXIT", 14, 1, 14, 1, 0, 7, 60, 5, 2, 1);
     win.XYWrite(2, 2, "Enter table filename to load:");
     win.Show(-1, -1);
-    cursor(1);
     char TableName[56] = "";
-    win.GetWindowLine(2, 3, TableName, 55, 0);
-    cursor(0);
+    EditLine(win, 2, 3, TableName);
     if (TableName[0] == '\0')
         return;
 
