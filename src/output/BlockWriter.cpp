@@ -153,16 +153,8 @@ void VoraFile::Cut() {
     progress.Show(-1, -1);
 
     const std::uint32_t orglength = length;
-    const std::int64_t orglocation = dos::tell(fhandle);
     // Every way out puts the handle back where the view left it.
-    struct PutBack {
-        int handle;
-        std::int64_t location;
-        ~PutBack() {
-            if (location >= 0)
-                dos::lseek(handle, location, dos::SEEK_FROM_START);
-        }
-    } putback{fhandle, orglocation};
+    const dos::PositionGuard putback(fhandle);
 
     if (dos::lseek(fhandle, start_location, dos::SEEK_FROM_START) < 0) {
         ErrorBox("Could not read file in Cut Function!");

@@ -213,7 +213,7 @@ void VoraFile::PrintHex() {
     out.Line(kColumns);
     out.Line(kSeparator);
 
-    const std::int64_t orglocation = dos::tell(fhandle);
+    const dos::PositionGuard putback(fhandle);
     // Past the end every line repeats the file size as its offset, as the
     // position of a handle that has reached the end stays there.
     std::uint32_t L = bufferreadoffset + windowoffset;
@@ -252,8 +252,6 @@ void VoraFile::PrintHex() {
         }
         out.Raw("\f");
     }
-    if (orglocation >= 0)
-        dos::lseek(fhandle, orglocation, dos::SEEK_FROM_START);
 
     if (out.Close())
         MessageBox("Print Complete", 2);

@@ -161,11 +161,8 @@ void VoraFile::ActualSearch() {
         return;
     }
     search_offset = GetCurrentOffset() + 1;
-    const std::int64_t orgoffset = dos::tell(fhandle);
-    auto put_handle_back = [&] {
-        if (orgoffset >= 0)
-            dos::lseek(fhandle, orgoffset, dos::SEEK_FROM_START);
-    };
+    // Every way out puts the handle back where the view left it.
+    const dos::PositionGuard putback(fhandle);
 
     std::string title = "SEARCHING ";
     title += backward ? "BACKWARDS " : "FORWARD ";
@@ -252,7 +249,6 @@ void VoraFile::ActualSearch() {
         if (dos::kbhit() && Vora_getch() == kEsc) {
             MessageBox("Aborted by user.", 4);
             status.Hide();
-            put_handle_back();
             return;
         }
     }
@@ -274,7 +270,6 @@ void VoraFile::ActualSearch() {
         MessageBox(text, 4);
     }
     status.Hide();
-    put_handle_back();
 }
 
 void DisplayGraph(VirtWindow* win, int x, int y, int length, int percent_done) {
