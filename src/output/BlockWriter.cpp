@@ -13,6 +13,7 @@
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
+#include "platform/Stream.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
 #include "tools/Characters.h"
@@ -32,32 +33,22 @@ bool TargetExists(const char* name) {
     return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
 }
 
-// The target stream, closed on every way out; Close reports whether every
-// byte reached the file.
+// The target stream, unbuffered: the chunks go out as they are gathered.
 class Target {
 public:
-    Target(const char* name, const char* mode) : fp_(std::fopen(name, mode)) {
-        if (fp_)
-            std::setvbuf(fp_, nullptr, _IONBF, 0);
+    Target(const char* name, const char* mode) : stream_(name, mode) {
+        if (stream_)
+            std::setvbuf(stream_.get(), nullptr, _IONBF, 0);
     }
-    ~Target() {
-        if (fp_)
-            std::fclose(fp_);
-    }
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    bool IsOpen() const { return fp_ != nullptr; }
+    bool IsOpen() const { return stream_.IsOpen(); }
     std::size_t Write(const std::uint8_t* data, std::size_t n) {
-        return std::fwrite(data, 1, n, fp_);
+        return std::fwrite(data, 1, n, stream_.get());
     }
-    bool Close() {
-        const bool ok = std::fclose(fp_) == 0;
-        fp_ = nullptr;
-        return ok;
-    }
+    // True when every byte reached the file.
+    bool Close() { return stream_.Close(); }
 
 private:
-    std::FILE* fp_;
+    dos::Stream stream_;
 };
 
 } // namespace

@@ -69,7 +69,6 @@ std::string DateText() {
 class PrintOutput {
 public:
     PrintOutput() = default;
-    ~PrintOutput() { Close(); }
     PrintOutput(const PrintOutput&) = delete;
     PrintOutput& operator=(const PrintOutput&) = delete;
 
@@ -77,12 +76,12 @@ public:
         printer = IsPrinterName(name);
         if (!printer && dos::CouldBlock(name, dos::OpenFor::Writing))
             return false;
-        stream = printer ? dos::OpenPrinter() : std::fopen(name, "wb");
-        return stream != nullptr;
+        stream = printer ? dos::OpenPrinter() : dos::Stream(name, "wb");
+        return stream.IsOpen();
     }
     bool IsPrinter() const { return printer; }
     void Raw(std::string_view text) {
-        if (stream && std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+        if (stream && std::fwrite(text.data(), 1, text.size(), stream.get()) != text.size())
             failed = true;
     }
     void Line(std::string_view text) {
@@ -93,17 +92,15 @@ public:
     bool Close() {
         if (!stream)
             return !failed;
-        if (std::ferror(stream))
+        if (std::ferror(stream.get()))
             failed = true;
-        const int closed = printer ? dos::ClosePrinter(stream) : std::fclose(stream);
-        stream = nullptr;
-        if (closed != 0)
+        if (!stream.Close())
             failed = true;
         return !failed;
     }
 
 private:
-    std::FILE* stream = nullptr;
+    dos::Stream stream;
     bool printer = false;
     bool failed = false;
 };

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Stream.h"
+
 namespace dos {
 
 // ---- directories and drives (Directory.cpp, Drives.cpp) ----
@@ -94,8 +96,8 @@ int RunProgram(const char* program, int* error);
 // ---- the printer (Printer.cpp) ----
 
 // A stream to the system's print spooler, started with a fixed command
-// line; null when it cannot be started.
-std::FILE* OpenPrinter();
+// line, closed by ClosePrinter; not open when the spooler cannot be started.
+Stream OpenPrinter();
 // Closes the stream and waits for the spooler: 0 when it took the job.
 int ClosePrinter(std::FILE* printer);
 

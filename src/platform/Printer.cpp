@@ -33,12 +33,12 @@ bool WaitSpooler(pid_t pid) {
 
 } // namespace
 
-std::FILE* OpenPrinter() {
+Stream OpenPrinter() {
     if (spooler_stream)
-        return nullptr; // one print job at a time
+        return {}; // one print job at a time
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return nullptr;
+        return {};
 
     // The spooler reads the job from the pipe; what it says about the job
     // must not land on the program's screen.
@@ -55,13 +55,13 @@ std::FILE* OpenPrinter() {
     ::close(fds[0]);
     if (started != 0) {
         ::close(fds[1]);
-        return nullptr;
+        return {};
     }
     std::FILE* stream = ::fdopen(fds[1], "wb");
     if (!stream) {
         ::close(fds[1]);
         WaitSpooler(pid);
-        return nullptr;
+        return {};
     }
     // A spooler that quits early must give a failed write, not end the
     // program with SIGPIPE.
@@ -71,7 +71,7 @@ std::FILE* OpenPrinter() {
     ::sigaction(SIGPIPE, &ignore, &saved_sigpipe);
     spooler = pid;
     spooler_stream = stream;
-    return stream;
+    return Stream(stream, ClosePrinter);
 }
 
 int ClosePrinter(std::FILE* printer) {

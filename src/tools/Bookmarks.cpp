@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
 #include "platform/SafeSave.h"
+#include "platform/Stream.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
 #include "tools/Characters.h"
@@ -110,8 +110,7 @@ void read_book_marks() {
     Relist();
     if (!vorabookmark || dos::CouldBlock(vorabookmark, dos::OpenFor::Reading))
         return;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(vorabookmark, "rb"),
-                                                       &std::fclose);
+    dos::Stream in(vorabookmark, "rb");
     if (!in)
         return;
     LineReader reader(in.get());

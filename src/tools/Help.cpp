@@ -12,6 +12,7 @@
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
+#include "platform/Stream.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
 #include "tools/Characters.h"
@@ -27,16 +28,14 @@ constexpr size_t kMostBytes = 4u << 20;
 bool LoadHelpText(const std::string& path, std::string& text) {
     if (path.empty() || dos::CouldBlock(path.c_str(), dos::OpenFor::Reading))
         return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    dos::Stream f(path.c_str(), "rb");
     if (!f)
         return false;
     char chunk[8192];
     size_t n;
-    while (text.size() < kMostBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    while (text.size() < kMostBytes && (n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
         text.append(chunk, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    return !std::ferror(f.get());
 }
 
 // The help text read as the viewer reads it: line by line, LF or CR LF

@@ -8,6 +8,7 @@
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
+#include "platform/Stream.h"
 #include "shell/Boxes.h"
 #include "tools/Characters.h"
 
@@ -67,8 +68,9 @@ void VoraFile::LoadTable() {
     if (TableName[0] == '\0')
         return;
 
-    std::FILE* fp =
-        dos::CouldBlock(TableName, dos::OpenFor::Reading) ? nullptr : std::fopen(TableName, "r");
+    dos::Stream fp;
+    if (!dos::CouldBlock(TableName, dos::OpenFor::Reading))
+        fp = dos::Stream(TableName, "r");
     if (!fp) {
         ErrorBox("Could not open table filename!");
         return;
@@ -81,9 +83,9 @@ void VoraFile::LoadTable() {
     int entries = 0;
     std::string piece;
     PieceResult result = PieceResult::End;
-    while (entries < 256 && (result = ReadPiece(fp, piece)) == PieceResult::Piece)
+    while (entries < 256 && (result = ReadPiece(fp.get(), piece)) == PieceResult::Piece)
         loaded[static_cast<std::size_t>(entries++)] = LeadingValue(piece);
-    std::fclose(fp);
+    fp.Close();
 
     if (result == PieceResult::Binary) {
         ErrorBox("Not a table file: it holds binary data!");
