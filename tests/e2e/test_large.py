@@ -1,7 +1,6 @@
 """Files of 4 GiB and more in a real terminal: a sparse 6 GiB file opens,
 End and Goto reach past 4 GiB."""
 
-import os
 import re
 import unittest
 
@@ -9,18 +8,6 @@ from tmuxharness import TempDir, Terminal, main
 
 READY = "F1 -- Help"
 SIX_GIB = 6 << 30
-
-
-def sparse(d, name, size, marks=()):
-    """A file of size bytes that costs no disk, with bytes written at the
-    offsets of marks ((offset, bytes) pairs)."""
-    path = os.path.join(d.path, name)
-    with open(path, "wb") as f:
-        f.truncate(size)
-        for offset, data in marks:
-            f.seek(offset)
-            f.write(data)
-    return path
 
 
 def status_offset(t):
@@ -42,7 +29,7 @@ def goto(t, text):
 class SixGiB(unittest.TestCase):
     def test_open_end_and_goto_past_four_gib(self):
         with TempDir() as d:
-            path = sparse(d, "six.bin", SIX_GIB, [((5 << 30) + 16, b"FIVE-GIB")])
+            path = d.sparse("six.bin", SIX_GIB, [((5 << 30) + 16, b"FIVE-GIB")])
             with Terminal(args=[path]) as t:
                 t.wait_for_text(READY)
                 t.wait_for_text("Total Length: %d" % SIX_GIB, row=24)

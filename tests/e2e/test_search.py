@@ -2,7 +2,6 @@
 history, F5 with its fields, F6 and F9, not-found, and Esc during a search
 of a large file."""
 
-import os
 import re
 import unittest
 
@@ -134,8 +133,7 @@ class SearchDialog(unittest.TestCase):
 
     def test_esc_stops_a_search_of_a_large_file(self):
         with TempDir() as d:
-            path = d.file("large.bin")
-            os.truncate(path, 1_000_000_000)  # holes: read as zeros, fast
+            path = d.sparse("large.bin", 1_000_000_000)  # holes: read as zeros, fast
             with Terminal(args=[path]) as t:
                 t.wait_for_text(READY)
                 t.send_keys("F4")

@@ -689,6 +689,18 @@ class TempDir:
             f.write(data if isinstance(data, bytes) else data.encode())
         return p
 
+    def sparse(self, name, size, marks=()):
+        """A file of size bytes that costs no disk (a hole), with bytes
+        written at the offsets of marks ((offset, bytes) pairs): the one way
+        to make files past 1 MiB or 4 GiB."""
+        p = os.path.join(self.path, name)
+        with open(p, "wb") as f:
+            f.truncate(size)
+            for offset, data in marks:
+                f.seek(offset)
+                f.write(data)
+        return p
+
 
 def main():
     """Runs the file's tests; sys.argv[1] is the path of the program."""

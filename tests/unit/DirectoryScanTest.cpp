@@ -77,8 +77,7 @@ TEST_F(DirectoryScanTest, RootHasNoParentEntry) {
 TEST_F(DirectoryScanTest, SizesOfFilesPastFourGiBAreWhole) {
     for (const std::uint64_t size : {4294967295ull, 4294967296ull, 6442450944ull, 1ull << 40}) {
         const std::string name = here + "/s" + std::to_string(size);
-        std::ofstream(name).close();
-        fs::resize_file(name, size); // a hole: no blocks
+        ASSERT_TRUE(testsupport::MakeSparse(name, size));
     }
     ASSERT_EQ(FindFiles("s*"), 5u);
     EXPECT_EQ(files[1]->size, 1ull << 40);

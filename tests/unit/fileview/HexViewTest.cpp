@@ -3,9 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "TestSupport.h"
 
 using dos::headless::AttrAt;
@@ -315,13 +312,7 @@ TEST_F(HexViewTest, EbcdicColumnAndTheUsingTableBox) {
 
 // The largest file the program takes: its last line is the last below 4 GiB.
 TEST_F(HexViewTest, LastLineBelowFourGiBAndTheLineAfterIt) {
-    TempFile file(std::vector<std::uint8_t>{});
-    const int fd = ::open(file.path().c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 0xFFFFFFFFLL), 0);
-    const std::uint8_t tail[] = {0xAB, 0xCD};
-    ASSERT_EQ(::pwrite(fd, tail, 2, 0xFFFFFFFDLL), 2);
-    ::close(fd);
+    const testsupport::SparseFile file(0xFFFFFFFFull, {{0xFFFFFFFDull, "\xAB\xCD"}});
     Open(file);
     Slot().End();
     Redraw();

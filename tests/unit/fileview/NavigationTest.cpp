@@ -3,9 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "Keys.h"
 #include "TestSupport.h"
 #include "shell/Screen.h"
@@ -48,13 +45,10 @@ protected:
     // A sparse file of size bytes, zero but for marks written at offsets.
     void OpenSparse(std::uint64_t size,
                     const std::vector<std::pair<std::uint64_t, std::uint8_t>>& marks) {
-        file_ = std::make_unique<TempFile>(std::vector<std::uint8_t>{});
-        const int fd = ::open(file_->path().c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        std::vector<testsupport::Piece> pieces;
         for (const auto& [offset, byte] : marks)
-            ASSERT_EQ(::pwrite(fd, &byte, 1, static_cast<off_t>(offset)), 1);
-        ::close(fd);
+            pieces.push_back({offset, std::string(1, static_cast<char>(byte))});
+        file_ = std::make_unique<testsupport::SparseFile>(size, pieces);
         ASSERT_TRUE(OpenInSlot(Slot(), file_->path()));
     }
 

@@ -1,8 +1,6 @@
 #include <numeric>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
 #include "platform/Dos.h"
@@ -130,16 +128,8 @@ TEST_F(ProgramTest, ListViewStartsAtTheCursorByte) {
 }
 
 TEST_F(ProgramTest, OffsetsAboveTheOldBlockLimitWork) {
-    TempFile file(std::vector<std::uint8_t>{});
     const std::uint32_t far = 1048576000u + 12345u;
-    {
-        const int fd = ::open(file.path().c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(far) + 100), 0);
-        const char mark[] = "FAR";
-        ASSERT_EQ(::pwrite(fd, mark, 3, far), 3);
-        ::close(fd);
-    }
+    const testsupport::SparseFile file(std::uint64_t{far} + 100, {{far, "FAR"}});
     VoraFile& slot = vorafile[0];
     ASSERT_TRUE(OpenInSlot(slot, file.path()));
     EXPECT_EQ(slot.GetFileSize(), far + 100);
@@ -152,15 +142,8 @@ TEST_F(ProgramTest, OffsetsAboveTheOldBlockLimitWork) {
 
 // A file of any size opens: 6 GiB, its bytes past 4 GiB where they are.
 TEST_F(ProgramTest, SixGibibyteFileOpens) {
-    TempFile file(std::vector<std::uint8_t>{});
     const std::uint64_t size = 6ULL << 30, far = (5ULL << 30) + 12345;
-    {
-        const int fd = ::open(file.path().c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-        ASSERT_EQ(::pwrite(fd, "FAR", 3, static_cast<off_t>(far)), 3);
-        ::close(fd);
-    }
+    const testsupport::SparseFile file(size, {{far, "FAR"}});
     VoraFile& slot = vorafile[0];
     ASSERT_TRUE(OpenInSlot(slot, file.path()));
     EXPECT_EQ(slot.FileOk(), 1);

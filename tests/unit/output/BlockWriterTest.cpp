@@ -149,8 +149,7 @@ TEST_F(BlockWriterTest, LongBlocksGoInChunksWithTheProgressLine) {
 TEST_F(BlockWriterTest, AProgressLineThatGetsShorterLeavesNothingBehind) {
     // 9 digits left after the first chunks, 8 after the fourth: the line
     // loses a column.
-    file = std::make_unique<TempFile>(std::vector<std::uint8_t>{});
-    fs::resize_file(file->path(), 100096000); // sparse: nothing big on disk
+    file = std::make_unique<testsupport::SparseFile>(100096000);
     VoraFile& slot = vorafile[0];
     ASSERT_TRUE(OpenInSlot(slot, file->path()));
     displaying_main_screen = 1;

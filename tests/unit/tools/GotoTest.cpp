@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "Keys.h"
 #include "TestSupport.h"
 #include "fileview/VoraFile.h"
@@ -204,8 +202,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         ClearGotoHistory();
-        file_ = std::make_unique<testsupport::TempFile>(std::vector<std::uint8_t>{});
-        ASSERT_EQ(::truncate(file_->path().c_str(), static_cast<off_t>(kSize)), 0);
+        file_ = std::make_unique<testsupport::SparseFile>(kSize);
         ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], file_->path()));
     }
     std::uint64_t Enter(const std::string& text) {
