@@ -146,40 +146,41 @@ public:
         for (;;) {
             Draw();
             const int key = Vora_getch();
-            if (key < 500 && ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) {
+            if (key < keycode::kExtended &&
+                ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) {
                 QuickSelect(key);
                 continue;
             }
             switch (key) {
-            case 580: // Down
+            case keycode::kDown:
                 if (selected_line < Count() - 1 && ++selected_line == start_line + rows)
                     ++start_line;
                 break;
-            case 572: // Up
+            case keycode::kUp:
                 if (selected_line > 0) {
                     if (selected_line == start_line)
                         --start_line;
                     --selected_line;
                 }
                 break;
-            case 571: // Home
+            case keycode::kHome:
                 start_line = selected_line = 0;
                 break;
-            case 579: // End
+            case keycode::kEnd:
                 start_line = std::max(Count() - rows, 0);
                 selected_line = Count() - 1;
                 break;
-            case 581: // PgDn
+            case keycode::kPgDn:
                 if (start_line + rows < Count()) {
                     start_line += rows;
                     selected_line = start_line;
                 }
                 break;
-            case 573: // PgUp
+            case keycode::kPgUp:
                 start_line = std::max(start_line - rows, 0);
                 selected_line = start_line;
                 break;
-            case 532: // Alt-D
+            case keycode::kAltD:
                 ChangeDrive();
                 break;
             case 13:

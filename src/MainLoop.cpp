@@ -43,6 +43,9 @@ bool FileLoaded() {
 // The command of a character key, 0 for none. Esc and the bar act here.
 int CharacterCommand(int ch1, int& see_codes) {
     switch (AsciiUpper(ch1)) {
+    case keycode::kCtrlC: // a terminal's interrupt and quit keys ask, as Q does
+    case keycode::kCtrlBackslash:
+        return kQuit;
     case 6:
         return 1602;
     case 14:

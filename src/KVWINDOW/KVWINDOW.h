@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Console.h"
+#include "platform/KeyCodes.h"
 
 struct screen_char {
     std::uint8_t character;
@@ -86,18 +87,14 @@ void cursor(int a);
 // negative or larger), the cursor hidden again. The line editor's key.
 int EditLine(VirtWindow& win, int x, int y, std::span<char> buffer, int length = -1);
 
-// Keys as ReadKey and Vora_getch give them: a character code, or 500 + the
-// scan code of an extended key.
-namespace keycode {
-inline constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kShiftTab = 515;
-inline constexpr int kHome = 571, kUp = 572, kPgUp = 573, kLeft = 575, kRight = 577, kEnd = 579,
-                     kDown = 580, kPgDn = 581;
-} // namespace keycode
+// The key codes of platform/KeyCodes.h, by their short name.
+namespace keycode = dos::keycode;
 
-// Waits for a key: 1-255 for a character, 500 + scan code for an extended key.
+// Waits for a key: 1-255 for a character, kExtended + scan code for an
+// extended key.
 inline int ReadKey() {
     const int first = dos::getch();
-    return first != 0 ? first : 500 + dos::getch();
+    return first != 0 ? first : keycode::kExtended + dos::getch();
 }
 
 // The upper case of a character or key code: a-z only, whatever the locale,

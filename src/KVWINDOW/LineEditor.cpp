@@ -85,7 +85,7 @@ int VirtWindow::GetWindowLine(int x, int y, char* oldstr, int maxlen, int justwr
             Update();
             continue;
         }
-        if (ch == 13 || ch == 9 || ch >= 500)
+        if (ch == 13 || ch == 9 || ch >= keycode::kExtended)
             break;
     }
 

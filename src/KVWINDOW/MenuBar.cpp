@@ -160,7 +160,7 @@ int MenuObj::Display() {
             menu_showing = 0;
         } else {
             key = ReadKey();
-            if (key < 500) {
+            if (key < kExtended) {
                 const int found = GetHighlightLine(-1, static_cast<char>(key));
                 if (found != -1)
                     selected_main_item = found;
@@ -197,7 +197,7 @@ int MenuObj::Display() {
 
                 const int k = ReadKey();
                 retval = -1;
-                if (k < 500) {
+                if (k < kExtended) {
                     const int found = GetHighlightLine(bar_index, static_cast<char>(k));
                     if (found != -1)
                         selected_option = found;

@@ -157,7 +157,7 @@ void VoraFile::Edit() {
         ch = Vora_getch();
         dos::_setcursortype(dos::_SOLIDCURSOR);
 
-        if (editmode == EDITHEX && ch < 500 && HexDigitValue(ch) >= 0) {
+        if (editmode == EDITHEX && ch < kExtended && HexDigitValue(ch) >= 0) {
             const int v = HexDigitValue(ch);
             if (hexcharpos == 1) {
                 currentchar = v * 16 + (currentchar & 15);
@@ -172,7 +172,7 @@ void VoraFile::Edit() {
                 hexcharpos = 1;
                 ch = kRight;
             }
-        } else if (editmode == EDITCHAR && ch >= 32 && ch < 500) {
+        } else if (editmode == EDITCHAR && ch >= 32 && ch < kExtended) {
             editbuff[static_cast<size_t>(index)] = static_cast<std::uint8_t>(ch & 0xFF);
             ch = kRight;
         }

@@ -194,11 +194,11 @@ void BookMarkOptions() {
                 std::min<std::uint64_t>(offset, std::numeric_limits<std::uint32_t>::max())));
             break;
         }
-        if (key == 572 && selected > 0) { // Up
+        if (key == keycode::kUp && selected > 0) {
             if (--selected < start)
                 --start;
-        } else if (key == 580 && selected < start + kPageRows &&
-                   selected != bookmarks::Count() - 1) { // Down
+        } else if (key == keycode::kDown && selected < start + kPageRows &&
+                   selected != bookmarks::Count() - 1) {
             if (++selected == start + kPageRows)
                 ++start;
         } else if (key == 'R' || key == 'r') {

@@ -45,7 +45,7 @@ void DriveSpaceLoop(VirtWindow& DriveWin) {
         if (!dos::kbhit())
             continue;
         const int key = ReadKey();
-        if (key >= 500)
+        if (key >= keycode::kExtended)
             continue; // an extended key names no drive
         if (key == 27)
             return;

@@ -76,6 +76,18 @@ TEST_F(MainLoopTest, QuitAsksAndOnlyYesEnds) {
     EXPECT_NO_THROW(MainLoop());
 }
 
+TEST_F(MainLoopTest, InterruptAndQuitKeysAskToQuit) {
+    for (const int key : {kCtrlC, kCtrlBackslash}) {
+        SCOPED_TRACE(key);
+        SetUp();
+        RunOpen({key, 'n'});
+        EXPECT_TRUE(Shown("Are you sure you want to QUIT (Y/N) ?"));
+        SetUp();
+        PushKeys({key, 'y'});
+        EXPECT_NO_THROW(MainLoop());
+    }
+}
+
 TEST_F(MainLoopTest, CaseOfCharacterKeysDoesNotMatter) {
     Open(0, "one.bin");
     Run({'p'});

@@ -140,7 +140,7 @@ public:
             result_ = -1;
             const auto& options = bar_[static_cast<size_t>(item_)].options;
             const int count = static_cast<int>(options.size());
-            if (key < 500)
+            if (key < kExtended)
                 for (int k = 0; k < count; ++k)
                     if (options[static_cast<size_t>(k)] == Upper(key)) {
                         option_ = k;
@@ -159,7 +159,7 @@ public:
                 open_ = false;
             return 1;
         }
-        if (key < 500)
+        if (key < kExtended)
             for (int b = 0; b < bars; ++b)
                 if (bar_[static_cast<size_t>(b)].hot == Upper(key)) {
                     item_ = b;
@@ -195,7 +195,7 @@ private:
 
 TEST_F(MenuLayoutTest, AnyKeysGiveTheModelsChoiceAndLeaveTheScreenAsItWas) {
     const int pool[] = {kEnter, kEsc, kDown, kRight, kLeft, kUp, kHome, kEnd,
-                        559,    'r',  'p',   'x',    'S',   '~', 8,   'f'};
+                        kF1,    'r',  'p',   'x',    'S',   '~', kBackspace, 'f'};
     std::uint32_t seed = 12345;
     auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int run = 0; run < 400; ++run) {

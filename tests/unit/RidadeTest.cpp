@@ -1,3 +1,4 @@
+#include "Keys.h"
 #include "TestSupport.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
@@ -17,7 +18,7 @@ TEST_F(ProgramTest, YesNoBoxAnswers) {
         std::vector<int> keys;
         int want;
     } cases[] = {
-        {{'y'}, 1}, {{'Y'}, 1}, {{'n'}, 0}, {{27}, 0}, {{'x', 572, 'y'}, 1},
+        {{'y'}, 1}, {{'Y'}, 1}, {{'n'}, 0}, {{27}, 0}, {{'x', testkeys::kUp, 'y'}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.front());

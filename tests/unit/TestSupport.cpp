@@ -1,8 +1,4 @@
-#include "KVWINDOW/KVWINDOW.h"
-#include "MainLoop.h"
 #include "TestSupport.h"
-#include "shell/Keys.h"
-#include "shell/Screen.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +10,12 @@
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "KVWINDOW/KVWINDOW.h"
+#include "Keys.h"
+#include "MainLoop.h"
+#include "shell/Keys.h"
+#include "shell/Screen.h"
 
 namespace testsupport {
 
@@ -156,28 +158,28 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
 
 bool MoveByKey(VoraFile& slot, int key) {
     switch (key) {
-    case 571:
+    case testkeys::kHome:
         slot.Home();
         return true;
-    case 572:
+    case testkeys::kUp:
         slot.MoveCursorUp();
         return true;
-    case 573:
+    case testkeys::kPgUp:
         slot.PageUp();
         return true;
-    case 575:
+    case testkeys::kLeft:
         slot.MoveCursorLeft();
         return true;
-    case 577:
+    case testkeys::kRight:
         slot.MoveCursorRight();
         return true;
-    case 579:
+    case testkeys::kEnd:
         slot.End();
         return true;
-    case 580:
+    case testkeys::kDown:
         slot.MoveCursorDown();
         return true;
-    case 581:
+    case testkeys::kPgDn:
         slot.PageDown();
         return true;
     default:

@@ -83,8 +83,8 @@ private:
     std::string path_;
 };
 
-// The movement of a key code (Home 571, Up 572, PgUp 573, Left 575, Right
-// 577, End 579, Down 580, PgDn 581) on slot; false for any other code.
+// The movement of a key code (Home, Up, PgUp, Left, Right, End, Down, PgDn)
+// on slot; false for any other code.
 bool MoveByKey(VoraFile& slot, int key);
 
 // Opens path into slot, as the start-up does; true when Open returned 1.

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Keys.h"
 #include "TestSupport.h"
 
 using testsupport::OpenInSlot;
@@ -101,7 +102,9 @@ protected:
 
     void Apply(Step step, std::uint32_t jump_to) {
         // The movements' key codes, in the order of Step.
-        static constexpr int kKeys[] = {572, 580, 575, 577, 571, 579, 573, 581};
+        namespace k = testkeys;
+        static constexpr int kKeys[] = {k::kUp,   k::kDown, k::kLeft, k::kRight,
+                                        k::kHome, k::kEnd,  k::kPgUp, k::kPgDn};
         VoraFile& f = Slot();
         if (step == kJump)
             f.GotoOffset(jump_to);
