@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -13,12 +15,25 @@
 #include "Dos.h"
 
 namespace dos {
-namespace {
 
-struct Search {
-    std::vector<ffblk> found;
+// An entry found, as findnext hands it out.
+struct FoundEntry {
+    unsigned char attrib = 0;
+    std::uint16_t ftime = 0;
+    std::uint16_t fdate = 0;
+    std::uint64_t fsize = 0;
+    std::string name;
+};
+
+struct ffsearch {
+    std::vector<FoundEntry> found;
     std::size_t next = 0;
 };
+
+ffblk::ffblk() = default;
+ffblk::~ffblk() = default;
+
+namespace {
 
 // "*" any run of characters, "?" exactly one; case-sensitive, as the names.
 bool Matches(const char* pat, const char* name) {
@@ -70,8 +85,8 @@ bool SameNode(const char* a, const char* b) {
            sa.st_ino == sb.st_ino;
 }
 
-// Fills block for one entry; false when the mask leaves it out.
-bool Describe(const std::string& path, const char* name, int mask, ffblk* block) {
+// Fills entry for one name; false when the mask leaves it out.
+bool Describe(const std::string& path, const char* name, int mask, FoundEntry& entry) {
     struct stat st {};
     // A broken link is still listed, as an empty file that will not open.
     if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0)
@@ -86,26 +101,27 @@ bool Describe(const std::string& path, const char* name, int mask, ffblk* block)
     // Hidden entries and directories only when asked for, as DOS does it.
     if ((attrib & (FA_HIDDEN | FA_DIREC)) & ~mask)
         return false;
-    block->ff_attrib = attrib;
+    entry.attrib = attrib;
     std::tm t{};
     const std::time_t mtime = st.st_mtime;
     if (::localtime_r(&mtime, &t)) {
-        block->ff_ftime = DosTime(t);
-        block->ff_fdate = DosDate(t);
+        entry.ftime = DosTime(t);
+        entry.fdate = DosDate(t);
     }
-    block->ff_fsize =
+    entry.fsize =
         S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    std::snprintf(block->ff_name, sizeof block->ff_name, "%s", name);
+    entry.name = name;
     return true;
 }
 
-void Take(ffblk* block, Search* search) {
-    ffblk& entry = search->found[search->next++];
-    block->ff_attrib = entry.ff_attrib;
-    block->ff_ftime = entry.ff_ftime;
-    block->ff_fdate = entry.ff_fdate;
-    block->ff_fsize = entry.ff_fsize;
-    std::memcpy(block->ff_name, entry.ff_name, sizeof block->ff_name);
+// Hands the search's next entry to the block.
+void Take(ffblk* block) {
+    const FoundEntry& entry = block->ff_state->found[block->ff_state->next++];
+    block->ff_attrib = entry.attrib;
+    block->ff_ftime = entry.ftime;
+    block->ff_fdate = entry.fdate;
+    block->ff_fsize = entry.fsize;
+    std::snprintf(block->ff_name, sizeof block->ff_name, "%s", entry.name.c_str());
 }
 
 } // namespace
@@ -124,42 +140,38 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
         return -1;
     const bool at_root = SameNode(dir.c_str(), "/");
     const std::string prefix = dir.back() == '/' ? dir : dir + "/";
-    auto search = new Search;
+    auto search = std::make_unique<ffsearch>();
     while (const dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
         if (std::strcmp(name, ".") == 0 || (at_root && std::strcmp(name, "..") == 0))
             continue;
         if (!DosMatches(namepat, name))
             continue;
-        ffblk entry;
-        if (Describe(prefix + name, name, attrib, &entry))
-            search->found.push_back(entry);
+        FoundEntry entry;
+        if (Describe(prefix + name, name, attrib, entry))
+            search->found.push_back(std::move(entry));
     }
     ::closedir(d);
-    if (search->found.empty()) {
-        delete search;
+    if (search->found.empty())
         return -1;
-    }
-    block->ff_state = search;
-    Take(block, search);
+    block->ff_state = std::move(search);
+    Take(block);
     return 0;
 }
 
 int findnext(ffblk* block) {
-    auto search = static_cast<Search*>(block->ff_state);
-    if (!search)
+    if (!block->ff_state)
         return -1;
-    if (search->next >= search->found.size()) {
+    if (block->ff_state->next >= block->ff_state->found.size()) {
         findclose(block);
         return -1;
     }
-    Take(block, search);
+    Take(block);
     return 0;
 }
 
 void findclose(ffblk* block) {
-    delete static_cast<Search*>(block->ff_state);
-    block->ff_state = nullptr;
+    block->ff_state.reset();
 }
 
 bool IsRegularFile(const char* path) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Stream.h"
@@ -21,13 +22,23 @@ enum {
     FA_ARCH = 0x20
 };
 
+// The entries a search found and how far findnext has come (Directory.cpp).
+struct ffsearch;
+
+// One entry of a directory search, and the search itself while it is open:
+// the block owns it, so a search ends with its block however it is left.
 struct ffblk {
+    ffblk();
+    ~ffblk();
+    ffblk(const ffblk&) = delete;
+    ffblk& operator=(const ffblk&) = delete;
+
     unsigned char ff_attrib = 0;
     std::uint16_t ff_ftime = 0;
     std::uint16_t ff_fdate = 0;
     std::uint64_t ff_fsize = 0;
     char ff_name[256] = {};
-    void* ff_state = nullptr; // the open search; findnext frees it at the end
+    std::unique_ptr<ffsearch> ff_state; // until findnext runs out or findclose
 };
 
 // DOS patterns with "*" and "?" ("*.*" matches every name) in a directory

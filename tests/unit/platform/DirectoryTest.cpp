@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,13 @@ TEST_F(DirectoryTest, SearchEndedEarlyIsFreed) {
     ASSERT_EQ(dos::findfirst((dir.path() + "/*.*").c_str(), &block, 0x32), 0);
     ASSERT_EQ(dos::findfirst((dir.path() + "/*.txt").c_str(), &block, 0x32), 0);
     dos::findclose(&block);
+    // A block left with its search open ends it (the sanitizer run sees a leak
+    // otherwise); a block is never copied, so no two end the same search.
+    {
+        dos::ffblk left;
+        ASSERT_EQ(dos::findfirst((dir.path() + "/*.*").c_str(), &left, 0x32), 0);
+    }
+    static_assert(!std::is_copy_constructible_v<dos::ffblk> && !std::is_copy_assignable_v<dos::ffblk>);
 }
 
 TEST_F(DirectoryTest, OddEntriesAreListed) {
