@@ -2,13 +2,14 @@
 // mounted file systems that a block device backs, in mount-table order.
 // Pseudo and memory file systems (proc, sysfs, tmpfs, cgroup, overlay, ...)
 // and network mounts have no block device and get no letter.
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <mntent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -26,23 +27,6 @@ std::string test_table;
 // Mount point -> the directory last used on that drive.
 std::map<std::string, std::string> last_used;
 
-// The table writes blanks, tabs, newlines and backslashes as \ooo.
-std::string Unescape(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const auto octal = [&field](std::size_t k) { return field[k] >= '0' && field[k] <= '7'; };
-        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) &&
-            octal(i + 3)) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                     (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
-
 bool BlockBacked(const std::string& source, const std::string& dir) {
     struct stat dev {};
     struct stat mp {};
@@ -50,27 +34,33 @@ bool BlockBacked(const std::string& source, const std::string& dir) {
            S_ISBLK(dev.st_mode) && ::stat(dir.c_str(), &mp) == 0 && S_ISDIR(mp.st_mode);
 }
 
+using MountTable = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The system's mount table, or the one a test set, as a stream for getmntent.
+MountTable OpenMountTable(std::string& text) {
+    if (!test_real)
+        return MountTable(::setmntent("/proc/self/mounts", "r"), ::endmntent);
+    text = test_table;
+    if (text.empty())
+        return MountTable(nullptr, ::endmntent);
+    return MountTable(::fmemopen(text.data(), text.size(), "r"), ::endmntent);
+}
+
 // Mount points by drive, from C: index 0 is "/".
 std::vector<std::string> Mounts() {
     std::vector<std::string> drives{"/"};
-    std::string table = test_table;
     auto real = test_real ? test_real : BlockBacked;
-    if (!test_real) {
-        std::ifstream in("/proc/self/mounts");
-        std::ostringstream text;
-        text << in.rdbuf();
-        table = text.str();
-    }
-    std::istringstream lines(table);
-    std::string line;
-    while (std::getline(lines, line) &&
-           static_cast<int>(drives.size()) < kLastDrive - kDriveC + 1) {
-        std::istringstream fields(line);
-        std::string source, dir;
-        if (!(fields >> source >> dir))
-            continue;
-        source = Unescape(source);
-        dir = Unescape(dir);
+    std::string text;
+    const MountTable table = OpenMountTable(text);
+    if (!table)
+        return drives;
+    // Room for a line of two long escaped paths; a longer line is skipped.
+    std::vector<char> line(1u << 16);
+    struct mntent entry {};
+    while (static_cast<int>(drives.size()) < kLastDrive - kDriveC + 1 &&
+           ::getmntent_r(table.get(), &entry, line.data(), static_cast<int>(line.size()))) {
+        const std::string source = entry.mnt_fsname ? entry.mnt_fsname : "";
+        const std::string dir = entry.mnt_dir ? entry.mnt_dir : "";
         if (dir.empty() || dir[0] != '/' || !real(source, dir))
             continue;
         bool known = false;
