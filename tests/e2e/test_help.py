@@ -15,9 +15,11 @@ NEXT_PAGE = "HIT ANY KEY FOR NEXT PAGE or ESC to EXIT"
 LAST_PAGE = "HIT ANY KEY to EXIT"
 # The first words of every page of the help text, in order.
 PAGES = ["VORA II  File Viewer and Byte Editor", "THE SCREEN", "KEYS AT A GLANCE",
-         "THE MENU BAR (F10)", "THE LIST VIEW (F7)", "SEARCHING (F5, F6, F9)",
-         "CHANGING BYTES (F3)", "PRINTING (Alt-P)", "BOOKMARKS (Alt-M, Alt-B)",
-         "TRANSLATION TABLES", "OPENING FILES (F2, Ctrl-N)", "FREE DRIVE SPACE (Ctrl-F)"]
+         "THE MENU BAR (F10)", "THE LIST VIEW (F7)", "THE PROGRAMMER'S CODE BOX (/)",
+         "SEARCHING (F5, F6, F9)", "WHERE A SEARCH LOOKS", "CHANGING BYTES (F3)",
+         "THE MARK AND WRITING A BLOCK (F8, Alt-C)", "PRINTING (Alt-P)",
+         "BOOKMARKS (Alt-M, Alt-B)", "TRANSLATION TABLES", "OPENING FILES (F2, Ctrl-N)",
+         "FREE DRIVE SPACE (Ctrl-F)"]
 
 
 def settled_rows(t):
