@@ -14,6 +14,7 @@
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "shell/Screen.h"
+#include "shell/Version.h"
 #include "tools/Bookmarks.h"
 
 namespace {
@@ -28,7 +29,46 @@ bool OptionIs(const char* arg, const char* dos_form, const char* dash_form) {
 }
 
 bool IsHelpOption(const char* arg) {
-    return OptionIs(arg, "/?", "-?") || std::strcmp(arg, "--help") == 0;
+    return OptionIs(arg, "/?", "-?");
+}
+
+// Follows the line with the name and version.
+constexpr const char* kUsage =
+    "\n"
+    "Usage: vora [FILE | PATTERN] [/L] [/E] [/?]\n"
+    "       vora --help | -h | --version\n"
+    "\n"
+    "  FILE, PATTERN  the file to open, or up to five files that match;\n"
+    "                 without one the file chooser opens\n"
+    "  /L, -l         start in the list view\n"
+    "  /E, -e         start with the EBCDIC translation on\n"
+    "  /?, -?         after a file name: print the short syntax, status 1\n"
+    "  -h, --help     print this text\n"
+    "  --version      print the version\n"
+    "\n"
+    "Keys: F1 help, F2 open, F3 change bytes, F4 go to an offset, F5 search,\n"
+    "F6 search again, F7 hex or list view, F8 mark, F10 menu, Alt-X or Q quit.\n"
+    "Alt is Esc followed by the letter.  The manual page vora(1) lists them all.\n";
+
+// --help, -h or --version anywhere on the line, unless a file has that name:
+// the text goes to standard output and true comes back.
+bool PrintedInformation(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool help = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+        const bool version = std::strcmp(arg, "--version") == 0;
+        if ((!help && !version) || dos::IsRegularFile(arg))
+            continue;
+        if (help)
+            std::printf("VORA II %s, a full-screen file viewer and byte editor for text "
+                        "terminals.\n%s",
+                        kVersion, kUsage);
+        else
+            std::printf("VORA II %s\n", kVersion);
+        std::fflush(stdout);
+        return true;
+    }
+    return false;
 }
 
 void PrintSyntax() {
@@ -112,6 +152,8 @@ int FindAllFiles(const char* ptr) {
 }
 
 int VoraMain(int argc, char* argv[]) {
+    if (PrintedInformation(argc, argv))
+        return 0;
     bool wants_syntax = false;
     for (int i = 2; i < argc; ++i)
         wants_syntax = wants_syntax || (!dos::IsRegularFile(argv[i]) && IsHelpOption(argv[i]));

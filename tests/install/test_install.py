@@ -70,6 +70,9 @@ class Installed(unittest.TestCase):
         with open(os.path.join(SOURCE, "data", "RIDADE.HLP"), "rb") as a, \
                 open(os.path.join(self.prefix, "share", "vora", "RIDADE.HLP"), "rb") as b:
             self.assertEqual(a.read(), b.read())
+        r = subprocess.run([self.vora, "--version"], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"VORA II 1.10\n", b""))
         # No test was configured, and nothing looked for GoogleTest.
         self.assertFalse(os.path.exists(os.path.join(self.build, "vora_unit")))
         with open(os.path.join(self.build, "CMakeCache.txt")) as f:
