@@ -53,7 +53,8 @@ class Installed(unittest.TestCase):
         if CXX:
             configure.append("-DCMAKE_CXX_COMPILER=" + CXX)
         run(*configure)
-        run(CMAKE, "--build", build, "-j%d" % (os.cpu_count() or 2))
+        # As many compile jobs as the test run was given, on a shared machine.
+        run(CMAKE, "--build", build, "-j" + os.environ.get("VORA_JOBS", "2"))
         cls.build = build
         run(CMAKE, "--install", build)
         cls.vora = os.path.join(cls.prefix, "bin", "vora")
