@@ -46,6 +46,7 @@ bool IsLineEnd(const VoraFile& f, std::uint8_t c) {
 } // namespace
 
 void VoraFile::MoveCursorDown() {
+    FollowFileLength();
     if (mode == LISTVIEW) {
         readonelineforward();
         column = 0;
@@ -66,6 +67,7 @@ void VoraFile::MoveCursorDown() {
 }
 
 void VoraFile::MoveCursorUp() {
+    FollowFileLength();
     if (mode == LISTVIEW) {
         readonelinebackward();
         column = 0;
@@ -87,6 +89,7 @@ void VoraFile::MoveCursorUp() {
 }
 
 void VoraFile::MoveCursorLeft() {
+    FollowFileLength();
     if (mode == LISTVIEW) {
         if (linestartpos > 0)
             --linestartpos;
@@ -103,6 +106,7 @@ void VoraFile::MoveCursorLeft() {
 }
 
 void VoraFile::MoveCursorRight() {
+    FollowFileLength();
     if (mode == LISTVIEW) {
         ++linestartpos;
         return;
@@ -120,16 +124,19 @@ void VoraFile::MoveCursorRight() {
 }
 
 void VoraFile::Home() {
+    FollowFileLength();
     GotoOffset(0);
     listviewoffset = 0;
 }
 
 void VoraFile::End() {
+    FollowFileLength();
     if (fhandle >= 0 && filesize != 0)
         GotoOffset(filesize - 1);
 }
 
 void VoraFile::PageUp() {
+    FollowFileLength();
     if (mode == LISTVIEW) {
         for (std::uint32_t i = 0; i < WindowRows(); ++i)
             readonelinebackward();
@@ -142,6 +149,7 @@ void VoraFile::PageUp() {
 }
 
 void VoraFile::PageDown() {
+    FollowFileLength();
     if (mode == LISTVIEW) {
         for (std::uint32_t i = 0; i < WindowRows(); ++i)
             readonelineforward();

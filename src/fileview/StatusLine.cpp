@@ -3,12 +3,70 @@
 #include "StatusLine.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "KVWINDOW/KVWINDOW.h"
+#include "fileview/HexView.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "shell/Screen.h"
+
+namespace {
+
+constexpr int kNameCells = 20;
+// The last column of the key help on the bottom row.
+constexpr int kKeyHelpEnd = 27;
+
+// The name and extension of the slot's file, without its directory.
+std::string ShownName(const VoraFile& f) {
+    char drive[256], dir[256], name[256], ext[256];
+    dos::fnsplit(f.GetDisplayName().c_str(), drive, dir, name, ext);
+    return std::string(name) + ext;
+}
+
+// The status line's fields: ten digits for the length and the offset as
+// below 4 GiB; wider numbers take the blanks at the end, then three of the
+// four before "Offset:", then cells of the name.
+struct StatusLayout {
+    int digits, name_cells, gap, end_blanks;
+};
+
+StatusLayout LayoutFor(int digits) {
+    int extra = 2 * (digits - 10);
+    StatusLayout l{digits, kNameCells, 4, 2};
+    const int from_end = extra < 2 ? extra : 2;
+    l.end_blanks -= from_end;
+    extra -= from_end;
+    const int from_gap = extra < 3 ? extra : 3;
+    l.gap -= from_gap;
+    extra -= from_gap;
+    l.name_cells -= extra;
+    return l;
+}
+
+// The measured length from the mark to the cursor, both counted. Below 4
+// GiB in unsigned 32-bit, so a mark past the cursor wraps, as it always has;
+// beyond, the count of bytes between them, both counted, with a minus sign
+// when the mark lies after the cursor.
+std::string MeasuredLength(const VoraFile& f, bool hex, int digits) {
+    const std::uint64_t cursor = f.GetCurrentOffset(), mark = f.markedoffset;
+    char text[48];
+    if (f.filesize <= UINT32_MAX) {
+        const auto measured = static_cast<std::uint32_t>(cursor - mark + 1);
+        std::snprintf(text, sizeof text, hex ? "%10lX" : "%10lu",
+                      static_cast<unsigned long>(measured));
+        return text;
+    }
+    const bool back = mark > cursor;
+    const auto span = static_cast<unsigned long long>((back ? mark - cursor : cursor - mark) + 1);
+    char number[32];
+    std::snprintf(number, sizeof number, hex ? "%s%llX" : "%s%llu", back ? "-" : "", span);
+    std::snprintf(text, sizeof text, "%*s", digits + 1, number);
+    return text;
+}
+
+} // namespace
 
 void UpdateFileInfo() {
     const VoraFile& f = vorafile[current_file];
@@ -22,25 +80,23 @@ void UpdateFileInfo() {
 
     dos::textcolor(15);
     dos::textbackground(3);
-    char drive[256], dir[256], name[256], ext[256];
-    dos::fnsplit(f.GetDisplayName().c_str(), drive, dir, name, ext);
-    const std::string shown = std::string(name) + ext;
-
     const bool hex = f.hexoffsets == 1;
-    const auto length = static_cast<unsigned long>(f.filesize);
-    const auto offset = static_cast<unsigned long>(f.GetCurrentOffset());
-    // The status line keeps to its row: a name longer than 20 is cut.
+    const StatusLayout l = LayoutFor(OffsetDigits(f.filesize, hex));
+    const auto length = static_cast<unsigned long long>(f.filesize);
+    const auto offset = static_cast<unsigned long long>(f.GetCurrentOffset());
+    const std::string shown = ShownName(f);
+    // The status line keeps to its row: a name longer than its cells is cut.
     dos::gotoxy(1, h - 1);
-    if (hex)
-        dos::cprintf("Filename: %-20.20s  Total Length: %10lX    Offset: %10lX  ", shown.c_str(),
-                     length, offset);
-    else
-        dos::cprintf("Filename: %-20.20s  Total Length: %10lu    Offset: %10lu  ", shown.c_str(),
-                     length, offset);
+    dos::cprintf(hex ? "Filename: %-*.*s  Total Length: %*llX%*sOffset: %*llX%*s"
+                     : "Filename: %-*.*s  Total Length: %*llu%*sOffset: %*llu%*s",
+                 l.name_cells, l.name_cells, shown.c_str(), l.digits, length, l.gap, "", l.digits,
+                 offset, l.end_blanks, "");
 
-    // Unsigned 32-bit: a mark past the cursor wraps, as it always has.
-    const std::uint32_t measured = f.GetCurrentOffset() - f.markedoffset + 1;
-    dos::gotoxy(52, h);
-    dos::cprintf(hex ? "Measured Length: %10lX  " : "Measured Length: %10lu  ",
-                 static_cast<unsigned long>(measured));
+    // Right after the key help; a wide length of another slot or base may
+    // have reached further left.
+    const std::string measured = MeasuredLength(f, hex, l.digits);
+    const int at = 80 - 17 - static_cast<int>(measured.size()) - 2 + 1;
+    dos::gotoxy(kKeyHelpEnd + 1, h);
+    dos::cprintf("%*s", at - kKeyHelpEnd - 1, "");
+    dos::cprintf("Measured Length: %s  ", measured.c_str());
 }

@@ -144,6 +144,19 @@ void VoraFile::GotoOffset(std::uint64_t offs) {
         listviewoffset = windowoffset + column;
 }
 
+void VoraFile::FollowFileLength() {
+    if (fhandle < 0 || !buffer)
+        return;
+    const std::int64_t length = dos::filelength(fhandle);
+    if (length < 0 || static_cast<std::uint64_t>(length) == filesize)
+        return;
+    filesize = static_cast<std::uint64_t>(length);
+    // Window and cursor stay where they are; only the bytes are new.
+    Refill(bufferreadoffset / BUFFERSIZE);
+    if (GetCurrentOffset() >= filesize)
+        GotoOffset(filesize == 0 ? 0 : filesize - 1);
+}
+
 void VoraFile::Display() {
     UpdateFileInfo();
     if (mode == LISTVIEW)

@@ -56,6 +56,10 @@ public:
     void TableConvert(std::uint8_t* ptr, unsigned int len) const;
     void readonelineforward();
     void readonelinebackward();
+    // Takes up the file's length anew when another program changed it:
+    // the block in the buffer is read again and the cursor kept inside the
+    // file. The movements call it first.
+    void FollowFileLength();
     std::uint64_t GetCurrentOffset() const {
         return bufferreadoffset + windowoffset + 16u * row + column;
     }

@@ -1,6 +1,6 @@
 // A file that shrinks or grows while it is open: the view shows the bytes
-// as each refill read them, never crashes, and every movement keeps the
-// window and cursor inside the buffer.
+// as each refill read them, never crashes, every movement takes up the new
+// length and keeps the window and cursor inside the buffer and the file.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -45,7 +45,7 @@ protected:
         disk_ = bytes;
         file_ = std::make_unique<TempFile>(bytes);
         ASSERT_TRUE(OpenInSlot(Slot(), file_->path()));
-        length_at_open_ = bytes.size();
+        length_seen_ = bytes.size();
         TakeSnapshot();
     }
 
@@ -88,7 +88,7 @@ protected:
         std::string chars;
         for (unsigned k = 0; k < 16; ++k) {
             const std::uint64_t o = line + k;
-            if (o >= length_at_open_) {
+            if (o >= length_seen_) {
                 text += "   ";
                 chars += ' ';
                 continue;
@@ -106,10 +106,17 @@ protected:
         static constexpr int kKeys[] = {k::kUp,   k::kDown, k::kLeft, k::kRight,
                                         k::kHome, k::kEnd,  k::kPgUp, k::kPgDn};
         VoraFile& f = Slot();
-        if (step == kJump)
+        if (step == kJump) {
             f.GotoOffset(jump_to);
-        else
+        } else {
             testsupport::MoveByKey(f, kKeys[step]);
+            // A movement takes up a changed length and reads its block anew.
+            if (length_seen_ != disk_.size()) {
+                length_seen_ = disk_.size();
+                TakeSnapshot();
+            }
+        }
+        EXPECT_EQ(f.filesize, length_seen_);
         if (f.bufferreadoffset != snapshot_block_)
             TakeSnapshot();
     }
@@ -122,7 +129,7 @@ protected:
         ASSERT_LE(f.windowoffset, BUFFERSIZE);
         ASSERT_LE(f.column, 15);
         ASSERT_LT(f.row, kRows);
-        ASSERT_LT(f.GetCurrentOffset(), length_at_open_ == 0 ? 1u : length_at_open_);
+        ASSERT_LT(f.GetCurrentOffset(), length_seen_ == 0 ? 1u : length_seen_);
 
         f.display_programmers_box = FALSE_;
         f.Display();
@@ -158,7 +165,7 @@ protected:
     void Walk(unsigned seed, int steps) {
         std::mt19937 rng(seed);
         std::discrete_distribution<int> pick({4, 4, 3, 3, 1, 1, 6, 6, 2});
-        const std::uint32_t span = static_cast<std::uint32_t>(length_at_open_) + 5000;
+        const std::uint32_t span = static_cast<std::uint32_t>(length_seen_) + 5000;
         std::uniform_int_distribution<std::uint32_t> where(0, span);
         for (int n = 0; n < steps; ++n) {
             const auto step = static_cast<Step>(pick(rng));
@@ -207,7 +214,7 @@ protected:
     std::vector<std::uint8_t> disk_;
     std::vector<std::uint8_t> snapshot_;
     std::uint32_t snapshot_block_ = 0;
-    size_t length_at_open_ = 0;
+    size_t length_seen_ = 0;
     std::unique_ptr<TempFile> file_;
 };
 
@@ -240,7 +247,7 @@ TEST_F(FileChangeTest, ShrunkFileShowsZerosWhereTheRefillFoundNoBytes) {
     ListWalk();
 }
 
-TEST_F(FileChangeTest, GrownFileShowsItsOpenLengthAndTheRefilledBytes) {
+TEST_F(FileChangeTest, GrownFileIsTakenUpAtTheNextMovement) {
     OpenWith(Bytes(40000, 0));
     // Changed in a block the buffer does not hold, and grown past its end.
     Overwrite(32992, std::vector<std::uint8_t>(16, 0xEE));
@@ -250,22 +257,29 @@ TEST_F(FileChangeTest, GrownFileShowsItsOpenLengthAndTheRefilledBytes) {
     ExpectView();
     EXPECT_EQ(Row(2).substr(12, 6), "EE EE ");
 
-    // The last byte of the open length: the code box reads on into the
-    // bytes the file grew by, as the refill read them.
+    // A jump keeps the length it knows; the next movement takes up the
+    // new one, and End reaches the last byte the file grew by.
+    EXPECT_EQ(Slot().filesize, 40000u);
     Apply(kEnd, 0);
-    EXPECT_EQ(Slot().GetCurrentOffset(), 39999u);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 99999u);
     ExpectView();
     ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Row(24).substr(32), "Total Length:     100000    Offset:      99999  ");
     Apply(kPgDn, 0);
-    EXPECT_EQ(Slot().GetCurrentOffset(), 39999u);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 99999u);
 
     Walk(3, 250);
     ASSERT_FALSE(HasFatalFailure());
     ListWalk();
 
-    // Shrunk again below the window while it shows the last block.
+    // Shrunk again below the window while it shows the last block: the
+    // next movement puts the cursor on the new last byte.
     Apply(kEnd, 0);
     Truncate(20000);
+    Apply(kRight, 0);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 19999u);
+    ExpectView();
+    EXPECT_EQ(Row(24).substr(32), "Total Length:      20000    Offset:      19999  ");
     Walk(4, 150);
 }
 

@@ -323,4 +323,129 @@ TEST_F(HexViewTest, LastLineBelowFourGiBAndTheLineAfterIt) {
     EXPECT_EQ(Row(24).substr(32), "Total Length: 4294967295    Offset: 4294967294  ");
 }
 
+// Files of 4 GiB and more: the last row, the row after it, the status line
+// and the measured length, in both bases. Offsets widen only where the
+// digits need it; every row stays within 80 columns.
+TEST_F(HexViewTest, LargeFilesWidenOnlyWhatTheirOffsetsNeed) {
+    const std::uint64_t k4G = 1ULL << 32, k6G = 6ULL << 30, k1T = 1ULL << 40;
+    struct Case {
+        std::uint64_t size;
+        int hex;
+        const char* last_row; // the row of the last byte, 80 columns
+        const char* next_row; // the row after it
+        const char* status;   // from column 32
+        const char* measured; // the bottom row from column 28
+    } cases[] = {
+        {k4G, 0,
+         "4294967280  00 00 00 00 00 00 00 00 00 00 00 00 00 00 AB CD  ..............\xAB\xCD   ",
+         "4294967296                                                                      ",
+         "Total Length: 4294967296    Offset: 4294967295  ",
+         "                       Measured Length:  4294967296  "},
+        {k4G, 1,
+         "00FFFFFFF0  00 00 00 00 00 00 00 00 00 00 00 00 00 00 AB CD  ..............\xAB\xCD   ",
+         "0100000000                                                                      ",
+         "Total Length:  100000000    Offset:   FFFFFFFF  ",
+         "                       Measured Length:   100000000  "},
+        {k6G, 0,
+         "6442450928  00 00 00 00 00 00 00 00 00 00 00 00 00 00 AB CD  ..............\xAB\xCD   ",
+         "6442450944                                                                      ",
+         "Total Length: 6442450944    Offset: 6442450943  ",
+         "                       Measured Length:  6442450944  "},
+        {k1T, 0,
+         "1099511627760 00 00 00 00 00 00 00 00 00 00 00 00 00 00 AB CD  ..............\xAB\xCD ",
+         "1099511627776                                                                   ",
+         "l Length: 1099511627776 Offset: 1099511627775",
+         "                    Measured Length:  1099511627776  "},
+        {k1T, 1,
+         "0FFFFFFFFF0  00 00 00 00 00 00 00 00 00 00 00 00 00 00 AB CD  ..............\xAB\xCD  ",
+         "10000000000                                                                     ",
+         "  Total Length: 10000000000    Offset:  FFFFFFFFFF",
+         "                      Measured Length:  10000000000  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " hex " << c.hex);
+        testsupport::SparseFile file(c.size, {{c.size - 2, "\xAB\xCD"}});
+        Open(file);
+        Slot().hexoffsets = c.hex;
+        Slot().End();
+        Redraw();
+        EXPECT_EQ(Row(2), c.last_row);
+        EXPECT_EQ(Row(3), c.next_row);
+        const std::string status = c.status;
+        EXPECT_EQ(Row(24).substr(80 - status.size()), status);
+        EXPECT_EQ(Row(24).substr(0, 10), "Filename: ");
+        EXPECT_EQ(Cols(25, 28, 53), c.measured);
+        EXPECT_EQ(Cols(25, 1, 27), "F1 -- Help     F10 for MENU");
+        // The cursor on the last byte in both columns.
+        const HexRowLayout l = RowLayout(Slot());
+        EXPECT_EQ(AttrAt(l.hex_column + 3 * 15, 2), kCursor);
+        EXPECT_EQ(AttrAt(l.char_column + 15, 2), kCursor);
+        EXPECT_EQ(AttrAt(l.offset_digits, 2), kOffset);
+        EXPECT_EQ(AttrAt(l.offset_digits + 1, 2), kPlain);
+    }
+}
+
+// A mark after the cursor in a file of 4 GiB or more: the bytes between
+// them, both counted, with a minus sign, never a wrapped count.
+TEST_F(HexViewTest, MeasuredLengthOfALargeFileNeverWraps) {
+    const std::uint64_t size = 6ULL << 30;
+    testsupport::SparseFile file(size);
+    Open(file);
+    struct Case {
+        std::uint64_t cursor, mark;
+        int hex;
+        const char* want;
+    } cases[] = {
+        {0, 0, 0, "Measured Length:           1  "},
+        {40, 100, 0, "Measured Length:         -61  "},
+        {100, 40, 0, "Measured Length:          61  "},
+        {40, 100, 1, "Measured Length:         -3D  "},
+        {0, size - 1, 0, "Measured Length: -6442450944  "},
+        {size - 1, 0, 1, "Measured Length:   180000000  "},
+        {(5ULL << 30) + 7, 4294967295u, 0, "Measured Length:  1073741833  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cursor << " " << c.mark << " hex " << c.hex);
+        Slot().GotoOffset(c.cursor);
+        Slot().SetMarkedOffset(c.mark);
+        Slot().hexoffsets = c.hex;
+        Redraw();
+        EXPECT_EQ(Cols(25, 51, 30), c.want);
+    }
+}
+
+// Every width an offset can take keeps the row in 80 columns, its parts in
+// order, and all 16 characters as long as at most 15 digits are shown.
+TEST(HexRowLayoutTest, EveryWidthFitsTheRow) {
+    const HexRowLayout classic = RowLayout(10);
+    EXPECT_EQ(classic.hex_column, 13);
+    EXPECT_EQ(classic.char_column, 62);
+    EXPECT_EQ(classic.gap, 2);
+    EXPECT_TRUE(classic.end_blank);
+    for (int digits = 10; digits <= 20; ++digits) {
+        SCOPED_TRACE(digits);
+        const HexRowLayout l = RowLayout(digits);
+        EXPECT_GE(l.gap, 1);
+        EXPECT_EQ(l.hex_column, digits + l.gap + 1);
+        EXPECT_GE(l.char_column, l.hex_column + 48);
+        EXPECT_EQ(l.char_column + l.chars_shown - 1 + (l.end_blank ? 1 : 0) <= 80, true);
+        if (digits <= 15) {
+            EXPECT_EQ(l.chars_shown, 16);
+        }
+    }
+    struct Case {
+        std::uint64_t size;
+        bool hex;
+        int digits;
+    } cases[] = {
+        {0, false, 10},           {4294967295u, false, 10}, {6ULL << 30, false, 10},
+        {9999900000ULL, false, 10}, {9999990000ULL, false, 11}, {1ULL << 40, false, 13},
+        {1ULL << 40, true, 11},   {UINT64_MAX, false, 20},  {UINT64_MAX, true, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(OffsetDigits(c.size, c.hex), c.digits);
+    }
+}
+
 } // namespace
