@@ -131,7 +131,8 @@ TEST_F(DirectoryTest, SearchEndedEarlyIsFreed) {
         dos::ffblk left;
         ASSERT_EQ(dos::findfirst((dir.path() + "/*.*").c_str(), &left, 0x32), 0);
     }
-    static_assert(!std::is_copy_constructible_v<dos::ffblk> && !std::is_copy_assignable_v<dos::ffblk>);
+    static_assert(!std::is_copy_constructible_v<dos::ffblk> &&
+                  !std::is_copy_assignable_v<dos::ffblk>);
 }
 
 TEST_F(DirectoryTest, OddEntriesAreListed) {
