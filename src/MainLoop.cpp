@@ -40,42 +40,6 @@ bool FileLoaded() {
     return false;
 }
 
-// The command of a character key, 0 for none. Esc and the bar act here.
-int CharacterCommand(int ch1, int& see_codes) {
-    switch (AsciiUpper(ch1)) {
-    case keycode::kCtrlC: // a terminal's interrupt and quit keys ask, as Q does
-    case keycode::kCtrlBackslash:
-        return kQuit;
-    case 6:
-        return 1602;
-    case 14:
-        return 1101;
-    case 27:
-        if (Current().FileOk() && Current().ViewingHex() == LISTVIEW) {
-            DisplayWindow->Cls(1);
-            Current().ToggleView();
-        }
-        return 0;
-    case '+':
-        return 1401;
-    case '-':
-        return 1402;
-    case '/':
-        return 1405;
-    case 'P':
-        return 10001;
-    case 'Q':
-        return kQuit;
-    case '|':
-        see_codes = see_codes ? 0 : 1;
-        return 0;
-    case '~':
-        return 1601;
-    default:
-        return 0;
-    }
-}
-
 const char* ShellErrorText(int error) {
     switch (error) {
     case ENOEXEC:
@@ -129,173 +93,168 @@ void NewSlot() {
     FileOpen();
 }
 
-// Carries out command val; returns it, or 0 when a quit was not confirmed.
-int Carry(int val) {
-    VoraFile& f = Current();
-    switch (val) {
-    case 518:
-    case 1502:
-        if (FileLoaded())
-            f.ToggleUsingEBCDIC();
-        break;
-    case 519:
-    case 1205:
-        if (FileLoaded())
-            f.SetRecordLength();
-        break;
-    case 520:
-    case 1501:
-        if (FileLoaded())
-            f.ToggleUsingTable();
-        break;
-    case 525:
-    case 1103:
-        if (FileLoaded()) {
-            if (f.ViewingHex() == LISTVIEW)
-                f.PrintList();
-            else
-                f.PrintHex();
+// ---- the commands' operations: each runs on the current slot and returns
+// false only when the user called the command off ----
+
+// The slot's operation M as a command.
+template <auto M> bool Do(VoraFile& f) {
+    (f.*M)();
+    return true;
+}
+
+// The program's operation G as a command.
+template <auto G> bool Run(VoraFile&) {
+    G();
+    return true;
+}
+
+bool Print(VoraFile& f) {
+    if (f.ViewingHex() == LISTVIEW)
+        f.PrintList();
+    else
+        f.PrintHex();
+    return true;
+}
+
+// False, so that the loop goes on, unless the user confirms.
+bool Quit(VoraFile&) {
+    return YesNoBox("Are you sure you want to QUIT (Y/N) ?") != 0;
+}
+
+bool Help(VoraFile&) {
+    ShowHelp("General");
+    return true;
+}
+
+bool ToggleView(VoraFile& f) {
+    DisplayWindow->Cls(1);
+    f.ToggleView();
+    return true;
+}
+
+bool MarkHere(VoraFile& f) {
+    f.SetMarkedOffset(f.GetCurrentOffset());
+    return true;
+}
+
+void NextSlot() {
+    if (current_file < NUMSLOTS - 1 && vorafile[current_file + 1].FileOk())
+        ++current_file;
+}
+
+void PreviousSlot() {
+    if (current_file >= 1)
+        --current_file;
+}
+
+bool NotCompleted(VoraFile&) {
+    MessageBox("Function not completed...sorry.", 2);
+    return true;
+}
+
+// ---- the command table ----
+
+struct Command {
+    int key;         // the key that gives the command; 0 for none
+    int number;      // the menu's number, or the one a character key becomes; 0 for none
+    bool needs_file; // first checks that the current slot holds a file
+    bool (*run)(VoraFile&);
+};
+
+constexpr bool kFile = true;
+constexpr bool kAny = false;
+
+using namespace keycode; // the table names its keys
+
+// In the order of the program's command table; a command with two keys has
+// a line for each.
+constexpr Command kCommands[] = {
+    {kAltE, 1502, kFile, Do<&VoraFile::ToggleUsingEBCDIC>},
+    {kAltR, 1205, kFile, Do<&VoraFile::SetRecordLength>},
+    {kAltT, 1501, kFile, Do<&VoraFile::ToggleUsingTable>},
+    {kAltP, 1103, kFile, Print},
+    {kAltA, 1703, kAny, Run<ShowAboutBox>},
+    {kAltS, 1104, kAny, Run<DosShell>},
+    {kAltH, 1503, kAny, Do<&VoraFile::ToggleHexOffsets>},
+    {kAltL, 1504, kFile, Do<&VoraFile::LoadTable>},
+    {kAltX, kQuit, kAny, Quit},
+    {'Q', kQuit, kAny, Quit},
+    // A terminal's interrupt and quit keys ask, as Q does.
+    {kCtrlC, kQuit, kAny, Quit},
+    {kCtrlBackslash, kQuit, kAny, Quit},
+    {kAltC, 1202, kFile, Do<&VoraFile::Cut>},
+    {kAltB, 1407, kFile, Run<BookMarkOptions>},
+    {kAltM, 1406, kFile, Run<MarkBookMark>},
+    // The help has one topic: Help Contents (which names F1) and Help Search
+    // open it.
+    {kF1, 1702, kAny, Help},
+    {0, 1701, kAny, Help},
+    {kF2, 1102, kAny, Run<FileOpen>},
+    {kF3, 1201, kFile, Do<&VoraFile::Edit>},
+    {kF4, 1403, kFile, Run<Goto>},
+    {kF5, 1301, kFile, Run<FileSearch>},
+    {kF6, 1302, kFile, Do<&VoraFile::SearchAgain>},
+    {kF7, 1404, kAny, ToggleView},
+    {kF8, 1203, kAny, MarkHere},
+    {kF9, 1303, kFile, Do<&VoraFile::ToggleSearchDirection>},
+    {kHome, 0, kFile, Do<&VoraFile::Home>},
+    {kUp, 0, kFile, Do<&VoraFile::MoveCursorUp>},
+    {kPgUp, 0, kFile, Do<&VoraFile::PageUp>},
+    {kLeft, 0, kFile, Do<&VoraFile::MoveCursorLeft>},
+    {kRight, 0, kFile, Do<&VoraFile::MoveCursorRight>},
+    {kEnd, 0, kFile, Do<&VoraFile::End>},
+    {kDown, 0, kFile, Do<&VoraFile::MoveCursorDown>},
+    {kPgDn, 0, kFile, Do<&VoraFile::PageDown>},
+    {kCtrlN, 1101, kAny, Run<NewSlot>},
+    {'+', 1401, kAny, Run<NextSlot>},
+    {'-', 1402, kAny, Run<PreviousSlot>},
+    {'/', 1405, kFile, Do<&VoraFile::ToggleProgrammersCodeBox>},
+    {'~', 1601, kAny, NotCompleted},
+    {kCtrlF, 1602, kAny, Run<SpaceFree>},
+    {'P', 10001, kFile, Do<&VoraFile::SetProgrammersBoxCpu>},
+};
+
+// The command of a character key, 0 for none. Esc and the bar act here.
+int CharacterCommand(int ch1, int& see_codes) {
+    const int key = AsciiUpper(ch1);
+    if (key == kEsc) {
+        if (Current().FileOk() && Current().ViewingHex() == LISTVIEW) {
+            DisplayWindow->Cls(1);
+            Current().ToggleView();
         }
-        break;
-    case 530:
-    case 1703:
-        ShowAboutBox();
-        break;
-    case 531:
-    case 1104:
-        DosShell();
-        break;
-    case 535:
-    case 1503:
-        f.ToggleHexOffsets();
-        break;
-    case 538:
-    case 1504:
-        if (FileLoaded())
-            f.LoadTable();
-        break;
-    case 545:
-    case kQuit:
-        return YesNoBox("Are you sure you want to QUIT (Y/N) ?") ? kQuit : 0;
-    case 546:
-    case 1202:
-        if (FileLoaded())
-            f.Cut();
-        break;
-    case 548:
-    case 1407:
-        if (FileLoaded())
-            BookMarkOptions();
-        break;
-    case 550:
-    case 1406:
-        if (FileLoaded())
-            MarkBookMark();
-        break;
-    case 559:
-    case 1701: // the help has one topic: its search and its contents open it
-    case 1702:
-        ShowHelp("General");
-        break;
-    case 560:
-    case 1102:
-        FileOpen();
-        break;
-    case 561:
-    case 1201:
-        if (FileLoaded())
-            f.Edit();
-        break;
-    case 562:
-    case 1403:
-        if (FileLoaded())
-            Goto();
-        break;
-    case 563:
-    case 1301:
-        if (FileLoaded())
-            FileSearch();
-        break;
-    case 564:
-    case 1302:
-        if (FileLoaded())
-            f.SearchAgain();
-        break;
-    case 565:
-    case 1404:
-        DisplayWindow->Cls(1);
-        f.ToggleView();
-        break;
-    case 566:
-    case 1203:
-        f.SetMarkedOffset(f.GetCurrentOffset());
-        break;
-    case 567:
-    case 1303:
-        if (FileLoaded())
-            f.ToggleSearchDirection();
-        break;
-    case 571:
-        if (FileLoaded())
-            f.Home();
-        break;
-    case 572:
-        if (FileLoaded())
-            f.MoveCursorUp();
-        break;
-    case 573:
-        if (FileLoaded())
-            f.PageUp();
-        break;
-    case 575:
-        if (FileLoaded())
-            f.MoveCursorLeft();
-        break;
-    case 577:
-        if (FileLoaded())
-            f.MoveCursorRight();
-        break;
-    case 579:
-        if (FileLoaded())
-            f.End();
-        break;
-    case 580:
-        if (FileLoaded())
-            f.MoveCursorDown();
-        break;
-    case 581:
-        if (FileLoaded())
-            f.PageDown();
-        break;
-    case 1101:
-        NewSlot();
-        break;
-    case 1401:
-        if (current_file < NUMSLOTS - 1 && vorafile[current_file + 1].FileOk())
-            ++current_file;
-        break;
-    case 1402:
-        if (current_file >= 1)
-            --current_file;
-        break;
-    case 1405:
-        if (FileLoaded())
-            f.ToggleProgrammersCodeBox();
-        break;
-    case 1601:
-        MessageBox("Function not completed...sorry.", 2);
-        break;
-    case 1602:
-        SpaceFree();
-        break;
-    case 10001:
-        if (FileLoaded())
-            f.SetProgrammersBoxCpu();
-        break;
-    default:
-        break;
+        return 0;
     }
-    return val;
+    if (key == '|') {
+        see_codes = see_codes ? 0 : 1;
+        return 0;
+    }
+    if (key <= 0 || key >= kExtended)
+        return 0;
+    for (const Command& c : kCommands)
+        if (c.key == key)
+            return c.number;
+    return 0;
+}
+
+// The table's line for command val: an extended key's own code or a number.
+const Command* FindCommand(int val) {
+    if (val == 0)
+        return nullptr;
+    for (const Command& c : kCommands)
+        if ((val > kExtended && c.key == val) || c.number == val)
+            return &c;
+    return nullptr;
+}
+
+// Carries out command val. Returns its number (which a hot key stands for),
+// or 0 when the user called it off: a quit not confirmed.
+int Carry(int val) {
+    const Command* c = FindCommand(val);
+    if (!c || (c->needs_file && !FileLoaded()))
+        return val;
+    if (!c->run(Current()))
+        return 0;
+    return c->number != 0 ? c->number : val;
 }
 
 } // namespace
@@ -318,14 +277,14 @@ void MainLoop() {
             }
         }
         if (ShowFileMenu == 1) {
-            ch1 = 560;
+            ch1 = keycode::kF2;
             ShowFileMenu = 0;
         }
-        if (ch1 == 568) {
+        if (ch1 == keycode::kF10) {
             val = menu.Display();
         } else {
             val = CharacterCommand(ch1, see_codes);
-            if (ch1 > 500)
+            if (ch1 > keycode::kExtended)
                 val = ch1;
         }
         val = Carry(val);

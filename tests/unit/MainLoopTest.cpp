@@ -137,6 +137,48 @@ TEST_F(MainLoopTest, FileCommandsNeedAFile) {
     EXPECT_EQ(Row(2), std::string(80, ' '));
 }
 
+TEST_F(MainLoopTest, EveryFileCommandChecksForAFileFirst) {
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+    } cases[] = {
+        {"Alt-E", {kAltE}},
+        {"Alt-R", {kAltR}},
+        {"Alt-T", {kAltT}},
+        {"Alt-P", {kAltP}},
+        {"Alt-L", {kAltL}},
+        {"Alt-C", {kAltC}},
+        {"Alt-B", {kAltB}},
+        {"Alt-M", {kAltM}},
+        {"F3", {kF3}},
+        {"F4", {kF4}},
+        {"F5", {kF5}},
+        {"F6", {kF6}},
+        {"F9", {kF9}},
+        {"Home", {kHome}},
+        {"Up", {kUp}},
+        {"PgUp", {kPgUp}},
+        {"Left", {kLeft}},
+        {"Right", {kRight}},
+        {"End", {kEnd}},
+        {"Down", {kDown}},
+        {"PgDn", {kPgDn}},
+        {"/", {'/'}},
+        {"p", {'p'}},
+        {"menu Print", {kF10, 'F', 13, 'P', 13}},
+        {"menu Modify", {kF10, 'E', 13, 'M', 13}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::vector<int> keys = c.keys;
+        keys.push_back(' '); // the message's key
+        RunOpen(keys);
+        EXPECT_TRUE(Shown("No file loaded in current window!"));
+        EXPECT_EQ(vorafile[0].FileOk(), 0);
+    }
+}
+
 TEST_F(MainLoopTest, EscLeavesTheListViewOnly) {
     Open(0, "one.bin");
     Run({27});
