@@ -189,9 +189,8 @@ void BookMarkOptions() {
         if (key == 27)
             break;
         if (key == 13) {
-            const std::uint64_t offset = bookmarks::OffsetOf(bookmarks::Line(selected));
-            vorafile[current_file].GotoOffset(static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(offset, std::numeric_limits<std::uint32_t>::max())));
+            // An offset past the end lands on the last byte.
+            vorafile[current_file].GotoOffset(bookmarks::OffsetOf(bookmarks::Line(selected)));
             break;
         }
         if (key == keycode::kUp && selected > 0) {

@@ -196,6 +196,72 @@ TEST_F(BookmarksTest, EnterGoesToTheBookmarksOffset) {
     }
 }
 
+TEST_F(BookmarksTest, OffsetsPastFourGiBAreWrittenAndReadWhole) {
+    // A file of 2^40 bytes: offsets of ten digits and of more.
+    constexpr std::uint64_t kSize = 1ULL << 40;
+    const testsupport::SparseFile big(kSize);
+    ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], big.path()));
+    const struct {
+        std::uint64_t offset;
+        const char* line; // as the file keeps it
+    } marks[] = {
+        {4294967295ULL, "4294967295 last of 32 bits"},
+        {4294967296ULL, "4294967296 first past"},
+        {9999999999ULL, "9999999999 ten digits"},
+        {10000000000ULL, "10000000000 eleven"},
+        {kSize - 1, "1099511627775 last byte"},
+    };
+    std::string want;
+    for (const auto& m : marks) {
+        vorafile[0].GotoOffset(m.offset);
+        const std::string line = m.line;
+        PushText(line.substr(line.find(' ') + 1));
+        PushKeys({kEnter});
+        MarkBookMark();
+        want += line + "\r\n";
+    }
+    EXPECT_EQ(File(), want);
+
+    // Read back after a restart, each leads to its own byte.
+    read_book_marks();
+    ASSERT_EQ(bookmarks::Count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(marks[i].line);
+        bookmarks::selected = i;
+        vorafile[0].GotoOffset(7);
+        PushKeys({kEnter});
+        BookMarkOptions();
+        EXPECT_EQ(vorafile[0].GetCurrentOffset(), marks[i].offset);
+    }
+    EXPECT_EQ(File(), want);
+}
+
+TEST_F(BookmarksTest, AHandWrittenOffsetPastTheEndLandsOnTheLastByte) {
+    // 6 GiB: an offset past 4 GiB inside it is taken whole, not wrapped.
+    constexpr std::uint64_t kSize = 6ULL << 30;
+    const testsupport::SparseFile big(kSize);
+    ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], big.path()));
+    const struct {
+        const char* line;
+        std::uint64_t offset;
+    } cases[] = {
+        {"4294967296 just past 4 GiB", 4294967296ULL},
+        {"5368709120 at 5 GiB", 5368709120ULL},
+        {"6442450944 one past the end", kSize - 1},
+        {"18446744073709551615 the largest", kSize - 1},
+        {"99999999999999999999999 more digits than 64 bits", kSize - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Load(std::string(c.line) + "\r\n");
+        vorafile[0].GotoOffset(7);
+        PushKeys({kEnter});
+        BookMarkOptions();
+        EXPECT_EQ(vorafile[0].GetCurrentOffset(), c.offset);
+        EXPECT_EQ(File(), std::string(c.line) + "\r\n");
+    }
+}
+
 TEST_F(BookmarksTest, ListShowsTenRowsAndScrollsDownFromTheTenth) {
     std::string text;
     for (int i = 0; i < 12; ++i)
