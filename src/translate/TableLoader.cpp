@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
@@ -11,45 +13,18 @@
 #include "platform/Stream.h"
 #include "shell/Boxes.h"
 #include "tools/Characters.h"
+#include "tools/LineReader.h"
 
 namespace {
 
-// A line is taken in pieces of at most this many characters, its line end
-// counted, as a line read into an 80-byte buffer.
-constexpr int kPiece = 79;
-
-enum class PieceResult { Piece, End, Binary, Error };
-
-// The next piece of the file. A CR before the LF is part of the line end,
-// as text mode reads it; a NUL byte means the file is not text.
-PieceResult ReadPiece(std::FILE* fp, std::string& piece) {
-    piece.clear();
-    while (static_cast<int>(piece.size()) < kPiece) {
-        int c = std::getc(fp);
-        if (c == EOF)
-            break;
-        if (c == '\0')
-            return PieceResult::Binary;
-        if (c == '\r') {
-            const int next = std::getc(fp);
-            if (next == '\n')
-                c = '\n';
-            else if (next != EOF)
-                std::ungetc(next, fp);
-        }
-        piece.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
-    if (std::ferror(fp))
-        return PieceResult::Error;
-    return piece.empty() ? PieceResult::End : PieceResult::Piece;
-}
+constexpr const char* kOpenFailed = "Could not open table filename!";
+// Of a line only this much is looked at: far more than any number needs.
+constexpr std::size_t kMostKept = 64u << 10;
 
 // The low 8 bits of the leading decimal number (white space, a sign,
-// digits); 0 when the piece does not start with one.
-std::uint8_t LeadingValue(const std::string& piece) {
-    const char* s = piece.c_str();
+// digits); 0 when the line does not start with one.
+std::uint8_t LeadingValue(const std::string& line) {
+    const char* s = line.c_str();
     const bool negative = SkipBlanksAndSign(s);
     unsigned value = 0;
     for (; *s >= '0' && *s <= '9'; ++s)
@@ -68,11 +43,18 @@ void VoraFile::LoadTable() {
     if (TableName[0] == '\0')
         return;
 
-    dos::Stream fp;
-    if (!dos::CouldBlock(TableName, dos::OpenFor::Reading))
-        fp = dos::Stream(TableName, "r");
-    if (!fp) {
-        ErrorBox("Could not open table filename!");
+    // A terminal, a pipe or a socket would wait for text for ever; a
+    // directory is no file to open.
+    if (dos::CouldBlock(TableName, dos::OpenFor::Reading)) {
+        std::error_code ec;
+        ErrorBox(std::filesystem::is_directory(TableName, ec)
+                     ? kOpenFailed
+                     : "Not a table file: only a plain file can be loaded!");
+        return;
+    }
+    dos::Stream in(TableName, "rb");
+    if (!in) {
+        ErrorBox(kOpenFailed);
         return;
     }
     // Filled apart, so that a file that cannot be read leaves the table as
@@ -80,18 +62,19 @@ void VoraFile::LoadTable() {
     std::array<std::uint8_t, 256> loaded{};
     for (int i = 0; i < 256; ++i)
         loaded[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    // Each line, however long, is one entry.
+    LineReader reader(in.get());
     int entries = 0;
-    std::string piece;
-    PieceResult result = PieceResult::End;
-    while (entries < 256 && (result = ReadPiece(fp.get(), piece)) == PieceResult::Piece)
-        loaded[static_cast<std::size_t>(entries++)] = LeadingValue(piece);
-    fp.Close();
+    std::string line;
+    while (entries < 256 && reader.Next(line, kMostKept) && !reader.HeldNul())
+        loaded[static_cast<std::size_t>(entries++)] = LeadingValue(line);
+    in.Close();
 
-    if (result == PieceResult::Binary) {
+    if (reader.HeldNul()) {
         ErrorBox("Not a table file: it holds binary data!");
         return;
     }
-    if (result == PieceResult::Error) {
+    if (reader.Failed()) {
         ErrorBox("Could not read table filename!");
         return;
     }

@@ -26,6 +26,8 @@ std::string Fifo(const std::string& path) {
 
 namespace {
 
+constexpr const char* kOnlyPlain = "Not a table file: only a plain file can be loaded!";
+
 bool Showed(const std::string& text) {
     for (std::size_t w = 0; w < WaitCount(); ++w)
         for (int y = 1; y <= 25; ++y)
@@ -74,17 +76,22 @@ TEST_F(TableLoaderTest, EachLineGivesOneEntry) {
         {"low 8 bits", "321\n-1\n+7\n256\n", {{0, 65}, {1, 255}, {2, 7}, {3, 0}}, 4},
         {"white space and remarks", "  \t72 an H\n73x\n", {{0, 72}, {1, 73}}, 2},
         {"no leading number gives 0", "0x41\nA\n- 5\n", {{0, 0}, {1, 0}, {2, 0}}, 3},
-        {"long lines in 79-character pieces",
-         "65" + std::string(77, ' ') + "66\n67\n",
-         {{0, 65}, {1, 66}, {2, 67}},
-         3},
+        // However long, a line is one entry: around the old 79-character
+        // pieces and far past them.
+        {"long lines",
+         "65" + std::string(76, ' ') + "\n66" + std::string(77, ' ') + "\n67" +
+             std::string(78, 'x') + "\r\n68" + std::string(100000, ' ') + "69\n70\n",
+         {{0, 65}, {1, 66}, {2, 67}, {3, 68}, {4, 70}},
+         5},
+        {"the null device", "", {}, 0},
         {"an empty file", "", {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ResetProgram();
         VoraFile& slot = vorafile[0];
-        Load(slot, dir.Write("table.txt", c.text));
+        const bool null_device = std::string(c.name) == "the null device";
+        Load(slot, null_device ? std::string("/dev/null") : dir.Write("table.txt", c.text));
         auto want = Identity();
         for (const auto& [index, value] : c.entries)
             want[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value);
@@ -137,10 +144,9 @@ TEST_F(TableLoaderTest, BadFilesLeaveTheTableAsItWas) {
         {"a directory", dir.path(), "Could not open table filename!"},
         {"binary", dir.Write("bin.dat", std::string("65\n\0\x01\x02\n66\n", 10)),
          "Not a table file: it holds binary data!"},
-        // A pipe nobody writes would never open: refused, nothing waits.
-        {"a pipe", Fifo(dir.path() + "/pipe"), "Could not open table filename!"},
-        // A device other than the null device could wait for ever too.
-        {"a character device", "/dev/zero", "Could not open table filename!"},
+        // What could wait for ever is refused at once, saying why.
+        {"a pipe", Fifo(dir.path() + "/pipe"), kOnlyPlain},
+        {"a character device", "/dev/zero", kOnlyPlain},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
