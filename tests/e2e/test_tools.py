@@ -84,4 +84,93 @@ class LargeDirectory(unittest.TestCase):
             self.assertEqual(t.quit(), 0)
 
 
+class TableLoader(unittest.TestCase):
+    def load(self, t, name):
+        t.send_keys("M-l")
+        t.wait_for_text("Enter table filename to load:")
+        t.send_text(name)
+        t.send_keys("Enter")
+
+    def test_a_long_line_is_one_entry(self):
+        with TempDir() as d:
+            d.file("data.bin", bytes(range(16)) * 4)
+            # 103 characters on the first line: one entry, not two.
+            d.file("long.txt", "66" + " " * 100 + "x\n67\r\n68\n")
+            with Terminal(args=["data.bin"], cwd=d.path) as t:
+                t.wait_for_text("Filename: DATA.BIN", row=24)
+                self.load(t, "long.txt")
+                t.wait_for_text("Found 3 entries. Table successfully loaded.")
+                t.send_keys("Enter")
+                t.wait_for_no_text("Table successfully loaded.")
+                t.send_keys("M-t")
+                t.wait_for_text("Using table")
+                t.wait_for_text("BCD", row=2)
+                self.assertIn("00 01 02 03", t.row(2))
+                self.assertEqual(t.quit(), 0)
+
+    def test_a_terminal_is_refused_at_once(self):
+        with TempDir() as d:
+            d.file("data.bin", b"data")
+            with Terminal(args=["data.bin"], cwd=d.path) as t:
+                t.wait_for_text("Filename: DATA.BIN", row=24)
+                for name in ("/dev/tty", "/dev/stdin"):
+                    with self.subTest(name=name):
+                        self.load(t, name)
+                        # Read as table text, the terminal would take the
+                        # keys that follow; refused, they reach the box.
+                        t.wait_for_text("Not a table file: only a plain file can be loaded!")
+                        t.send_keys("Escape")
+                        t.wait_for_no_text("Not a table file")
+                        t.wait_for_no_text("Enter table filename to load:")
+                self.assertNotIn("Using table", t.text())
+                self.assertEqual(t.quit(), 0)
+
+
+class BookmarksPastFourGiB(unittest.TestCase):
+    SIX_GIB = 6 << 30
+    FIVE = (5 << 30) + 16
+
+    def test_a_bookmark_past_four_gib_is_kept_and_used_after_a_restart(self):
+        with TempDir() as d:
+            data = d.sparse("six.bin", self.SIX_GIB, [(self.FIVE, b"FIVE-GIB")])
+            marks = d.file("marks.txt", b"0000000016 start\r\n\r\n99999999999 beyond the end\n")
+            env = {"VORA_BOOK_MARK": marks}
+            with Terminal(args=[data], env=env) as t:
+                t.wait_for_text("Total Length: %d" % self.SIX_GIB, row=24)
+                t.send_keys("F4")
+                t.wait_for_text("Goto Offset")
+                t.send_text("%d" % self.FIVE)
+                t.send_keys("Enter")
+                t.wait_for(lambda s: offset_shown(s) == self.FIVE, what="offset past 5 GiB")
+                t.send_keys("M-m")
+                t.wait_for_text("Your current offset is: %d" % self.FIVE)
+                t.send_text("past five")
+                t.send_keys("Enter")
+                t.wait_for_no_text("Enter Book Mark")
+                self.assertEqual(t.quit(), 0)
+            want = (b"0000000016 start\r\n\r\n99999999999 beyond the end\n"
+                    b"%d past five\r\n" % self.FIVE)
+            with open(marks, "rb") as f:
+                self.assertEqual(f.read(), want)
+
+            with Terminal(args=[data], env=env) as t:
+                t.wait_for_text("Filename: SIX.BIN", row=24)
+                self.assertEqual(offset_shown(t), 0)
+                # The list keeps its selection: two down, then one back up.
+                for keys, line, offset in ((["Down", "Down"], "%d past five" % self.FIVE, self.FIVE),
+                                           (["Up"], "99999999999 beyond", self.SIX_GIB - 1)):
+                    t.send_keys("M-b")
+                    t.wait_for_text("Book Mark List")
+                    t.send_keys(*keys)
+                    t.wait_for_text("==> " + line)
+                    t.send_keys("Enter")
+                    t.wait_for_no_text("Book Mark List")
+                    t.wait_for(lambda s, o=offset: offset_shown(s) == o, what="offset %d" % offset)
+                    if offset == self.FIVE:
+                        self.assertIn("FIVE-GIB", t.row(2))
+                self.assertEqual(t.quit(), 0)
+            with open(marks, "rb") as f:
+                self.assertEqual(f.read(), want)
+
+
 main()
