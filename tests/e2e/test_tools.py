@@ -1,6 +1,7 @@
 """The tools in a real terminal: a name that does not open keeps the slot, a
 directory of more entries than 16 bits count, the table loader's lines and
-the files it refuses, and bookmarks that keep the file's other lines."""
+the terminals it refuses, and a bookmark past 4 GiB kept with the file's
+other lines and used after a restart."""
 
 import os
 import re
