@@ -3,10 +3,10 @@
 #include "Help.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
@@ -16,6 +16,7 @@
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
 #include "tools/Characters.h"
+#include "tools/LineReader.h"
 
 namespace {
 
@@ -25,33 +26,34 @@ constexpr size_t kReadLength = 127;
 // Help texts are small; nothing past this is read.
 constexpr size_t kMostBytes = 4u << 20;
 
-bool LoadHelpText(const std::string& path, std::string& text) {
+enum class Loaded { Text, Binary, Failed };
+
+// The help file's lines, each whole, as the shared line reader gives them.
+Loaded LoadHelpLines(const std::string& path, std::vector<std::string>& lines) {
     if (path.empty() || dos::CouldBlock(path.c_str(), dos::OpenFor::Reading))
-        return false;
+        return Loaded::Failed;
     dos::Stream f(path.c_str(), "rb");
     if (!f)
-        return false;
-    char chunk[8192];
-    size_t n;
-    while (text.size() < kMostBytes && (n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
-        text.append(chunk, n);
-    return !std::ferror(f.get());
+        return Loaded::Failed;
+    LineReader reader(f.get());
+    std::string line;
+    while (reader.Consumed() < kMostBytes && reader.Next(line, kMostBytes))
+        lines.push_back(line);
+    if (reader.Failed())
+        return Loaded::Failed;
+    return reader.HeldNul() ? Loaded::Binary : Loaded::Text;
 }
 
-// The help text read as the viewer reads it: line by line, LF or CR LF
-// ends, a line longer than 127 characters read in pieces.
+// The help text as the viewer reads it: line by line, a line longer than
+// 127 characters in pieces.
 class HelpReader {
 public:
-    explicit HelpReader(std::string_view text) : rest(text) {}
+    explicit HelpReader(const std::vector<std::string>& lines_) : lines(lines_) {}
     bool Next(std::string& line) {
         if (pending.empty()) {
-            if (rest.empty())
+            if (next == lines.size())
                 return false;
-            const size_t end = rest.find('\n');
-            pending = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            if (!pending.empty() && pending.back() == '\r')
-                pending.remove_suffix(1);
+            pending = lines[next++];
             if (pending.empty()) {
                 line.clear();
                 return true;
@@ -64,7 +66,8 @@ public:
     }
 
 private:
-    std::string_view rest;
+    const std::vector<std::string>& lines;
+    std::size_t next = 0;
     std::string_view pending;
 };
 
@@ -104,16 +107,18 @@ void ShowHelp(const char* intag) {
 
 void ShowHelpFile(const char* intag, const std::string& path) {
     const std::string helptag = std::string("<<") + intag + ">>";
-    std::string text;
-    if (!LoadHelpText(path, text)) {
+    std::vector<std::string> lines;
+    switch (LoadHelpLines(path, lines)) {
+    case Loaded::Failed:
         ErrorBox(kOpenFailed);
         return;
-    }
-    if (text.find('\0') != std::string::npos) {
+    case Loaded::Binary:
         ErrorBox("Help file RIDADE.HLP is not a text file");
         return;
+    case Loaded::Text:
+        break;
     }
-    HelpReader helpfptr(text);
+    HelpReader helpfptr(lines);
 
     VirtWindow HelpWin("HELP", "ESC to Abort", 7, 0, 14, 0, 0, 7, 80, -1, 1, 0);
     HelpWin.SetTextColor(7);
