@@ -2,7 +2,6 @@
 // number is carried out on the current slot or the program.
 #include "MainLoop.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -40,12 +39,13 @@ bool FileLoaded() {
     return false;
 }
 
+// The message for the DOS error of a shell that did not start.
 const char* ShellErrorText(int error) {
     switch (error) {
-    case ENOEXEC:
-    case ENOMEM:
+    case dos::kDosNotExecutable:
+    case dos::kDosNotEnoughMemory:
         return "Exec format error!";
-    case ENOENT:
+    case dos::kDosFileNotFound:
         return "COMSPEC not found";
     default:
         return "Unknown error!";

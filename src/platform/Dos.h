@@ -97,10 +97,25 @@ std::string ProgramPath();
 // Bytes of memory still available.
 std::uint64_t coreleft();
 
+// DOS's error numbers, as a failed DOS call leaves them in errno.
+enum DosError {
+    kDosInvalidFunction = 1, // a failure DOS has no number for
+    kDosFileNotFound = 2,
+    kDosTooManyOpenFiles = 4,
+    kDosAccessDenied = 5,
+    kDosBadHandle = 6,
+    kDosNotEnoughMemory = 8,
+    kDosInvalidArgument = 19,
+    kDosArgumentsTooLong = 20,
+    kDosNotExecutable = 21,
+};
+// The system's errno in DOS words.
+DosError DosErrorOf(int system_errno);
+
 // ---- programs (Process.cpp) ----
 
 // Runs program with no arguments, the console given back meanwhile, and
-// waits for it. 0 when it ran; otherwise -1 with the errno of the failed
+// waits for it. 0 when it ran; otherwise -1 with the DOS error of the failed
 // start in *error.
 int RunProgram(const char* program, int* error);
 

@@ -36,14 +36,14 @@ struct IgnoreTerminalSignals {
 
 int RunProgram(const char* program, int* error) {
     if (program == nullptr || *program == '\0') {
-        *error = ENOENT;
+        *error = kDosFileNotFound;
         return -1;
     }
     // The child reports a failed exec through this pipe; a successful exec
     // closes it.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
-        *error = errno;
+        *error = DosErrorOf(errno);
         return -1;
     }
     SuspendConsole();
@@ -55,7 +55,7 @@ int RunProgram(const char* program, int* error) {
         ::close(report[1]);
         ignoring.Restore();
         ResumeConsole();
-        *error = e;
+        *error = DosErrorOf(e);
         return -1;
     }
     if (pid == 0) {
@@ -80,7 +80,7 @@ int RunProgram(const char* program, int* error) {
     ignoring.Restore();
     ResumeConsole();
     if (got == static_cast<ssize_t>(sizeof child_error)) {
-        *error = child_error;
+        *error = DosErrorOf(child_error);
         return -1;
     }
     return 0;

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -33,6 +34,31 @@ void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
     CopyOut(dir, d);
     CopyOut(name, has_ext ? base.substr(0, dot) : base);
     CopyOut(ext, has_ext ? base.substr(dot) : "");
+}
+
+DosError DosErrorOf(int system_errno) {
+    switch (system_errno) {
+    case ENOENT:
+        return kDosFileNotFound;
+    case EMFILE:
+    case ENFILE:
+        return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+        return kDosAccessDenied;
+    case EBADF:
+        return kDosBadHandle;
+    case ENOMEM:
+        return kDosNotEnoughMemory;
+    case EINVAL:
+        return kDosInvalidArgument;
+    case E2BIG:
+        return kDosArgumentsTooLong;
+    case ENOEXEC:
+        return kDosNotExecutable;
+    default:
+        return kDosInvalidFunction;
+    }
 }
 
 const char* getenv(const char* name) {

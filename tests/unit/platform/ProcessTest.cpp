@@ -35,6 +35,22 @@ TEST(ProcessTest, RunsTheProgramAndWaitsForIt) {
     EXPECT_EQ(line, "args=0");
 }
 
+// DOS's numbers: file not found 2, access denied 5, not enough memory 8,
+// not an executable format 21.
+TEST(ProcessTest, TheSystemsErrorsInDosWords) {
+    const struct {
+        int system;
+        int dos;
+    } cases[] = {
+        {ENOENT, 2}, {EACCES, 5}, {EPERM, 5},   {ENOMEM, 8},
+        {ENOEXEC, 21}, {ENOTDIR, 1}, {ELOOP, 1}, {0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        EXPECT_EQ(dos::DosErrorOf(c.system), c.dos);
+    }
+}
+
 TEST(ProcessTest, AFailedStartGivesItsError) {
     TempDir dir;
     struct Case {
@@ -43,11 +59,11 @@ TEST(ProcessTest, AFailedStartGivesItsError) {
         int expected;
     };
     const Case cases[] = {
-        {"missing", dir.path() + "/no-such-shell", ENOENT},
-        {"empty name", "", ENOENT},
-        {"not executable", Script(dir, "plain.sh", "#!/bin/sh\nexit 0\n", false), EACCES},
-        {"no executable format", Script(dir, "junk.bin", std::string(64, 'x'), true), ENOEXEC},
-        {"a directory", dir.path(), EACCES},
+        {"missing", dir.path() + "/no-such-shell", 2},
+        {"empty name", "", 2},
+        {"not executable", Script(dir, "plain.sh", "#!/bin/sh\nexit 0\n", false), 5},
+        {"no executable format", Script(dir, "junk.bin", std::string(64, 'x'), true), 21},
+        {"a directory", dir.path(), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
