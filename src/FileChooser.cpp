@@ -62,26 +62,6 @@ std::string ScreenText(const std::string& name) {
     return out;
 }
 
-// A typed name (code page 437 cells) as the file system spells it: UTF-8.
-std::string TypedName(const char* typed) {
-    std::string out;
-    for (const char* p = typed; *p; ++p) {
-        const auto code = static_cast<unsigned char>(*p);
-        const char32_t ch = code < 0x80 ? code : dos::glyphs::ToUnicode(code);
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
-}
-
 // Cut to cells, the last one marking the cut.
 std::string Fit(const std::string& text, int cells) {
     if (static_cast<int>(text.size()) <= cells)
@@ -306,7 +286,7 @@ private:
         if (typed[0] == '\0')
             outcome = Outcome::kept;
         else
-            Name(TypedName(typed).c_str());
+            Name(dos::glyphs::NameFromCodes(typed).c_str());
         return true;
     }
 

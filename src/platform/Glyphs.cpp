@@ -83,4 +83,23 @@ int FromUnicode(char32_t ch) {
     return it->second;
 }
 
+std::string NameFromCodes(std::string_view codes) {
+    std::string out;
+    for (const char c : codes) {
+        const auto code = static_cast<std::uint8_t>(c);
+        const char32_t ch = code < 0x80 ? code : ToUnicode(code);
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            out += static_cast<char>(0xC0 | (ch >> 6));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (ch >> 12));
+            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
 } // namespace dos::glyphs

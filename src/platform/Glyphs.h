@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace dos::glyphs {
 
@@ -13,5 +15,8 @@ char AsciiStandIn(std::uint8_t code);
 // The code whose glyph is ch, or -1 when code page 437 has none. A blank
 // gives 32, never 0.
 int FromUnicode(char32_t ch);
+// A name typed as code page 437 codes, spelt as the file system spells
+// names: UTF-8, ASCII as it is.
+std::string NameFromCodes(std::string_view codes);
 
 } // namespace dos::glyphs

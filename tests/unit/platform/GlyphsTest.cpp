@@ -1,5 +1,7 @@
 #include "platform/Glyphs.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,3 +61,21 @@ TEST(GlyphsTest, AsciiPrintableAndAsciiItself) {
 }
 
 } // namespace
+
+TEST(GlyphsTest, TypedNamesAreSpeltInUtf8) {
+    const struct {
+        std::string codes;
+        std::string name;
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"\x82t\x82.txt", "\xC3\xA9t\xC3\xA9.txt"},       // two bytes: e acute
+        {"\xC4\xC4.bin", "\xE2\x94\x80\xE2\x94\x80.bin"}, // three: a box line
+        {"\x7F", "\x7F"},                                 // ASCII as it is
+        {"\xFF", "\xC2\xA0"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codes);
+        EXPECT_EQ(dos::glyphs::NameFromCodes(c.codes), c.name);
+    }
+}

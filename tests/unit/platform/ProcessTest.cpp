@@ -42,7 +42,7 @@ TEST(ProcessTest, TheSystemsErrorsInDosWords) {
         int system;
         int dos;
     } cases[] = {
-        {ENOENT, 2}, {EACCES, 5}, {EPERM, 5},   {ENOMEM, 8},
+        {ENOENT, 2},   {EACCES, 5},  {EPERM, 5}, {ENOMEM, 8},
         {ENOEXEC, 21}, {ENOTDIR, 1}, {ELOOP, 1}, {0, 1},
     };
     for (const auto& c : cases) {
