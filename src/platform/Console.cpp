@@ -4,8 +4,13 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ConsoleBackend.h"
+#include "ScreenText.h"
 
 namespace dos {
 
@@ -15,7 +20,11 @@ namespace {
 
 constexpr int kMaxRows = 50;
 constexpr int kColumns = 80;
+constexpr int kLeastRows = 24;
 constexpr auto kPollPresentInterval = std::chrono::milliseconds(30);
+// Key events that end the program from the too-small notice: Alt-X, Ctrl-C.
+constexpr int kAltX = 0x100 | 45;
+constexpr int kCtrlC = 3;
 
 struct Model {
     backend::ScreenImage image;
@@ -25,21 +34,48 @@ struct Model {
     int curx = 1, cury = 1; // relative to the text window
     int pending_scan = -1;
     std::chrono::steady_clock::time_point last_present{};
+    // The terminal as last seen, and whether it is below 80 x 24.
+    int term_cols = kColumns, term_rows = 25;
+    bool too_small = false;
+    ResizeHandler on_resize = nullptr;
+    bool resizing = false;
 };
 
-void SetBlank(std::uint8_t* cell, int attr) {
-    cell[0] = ' ';
-    cell[1] = static_cast<std::uint8_t>(attr);
+std::size_t Index(const Model& m, int x, int y) {
+    return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(m.image.width) +
+           static_cast<std::size_t>(x - 1);
+}
+
+std::uint8_t* CellAt(Model& m, int x, int y) {
+    return &m.image.cells[Index(m, x, y) * 2];
+}
+
+void Store(Model& m, int x, int y, std::uint8_t ch, int attr, char32_t wide = 0) {
+    const std::size_t i = Index(m, x, y);
+    m.image.cells[i * 2] = ch;
+    m.image.cells[i * 2 + 1] = static_cast<std::uint8_t>(attr);
+    m.image.wide[i] = wide;
+}
+
+void SetBlank(Model& m, int x, int y, int attr) {
+    Store(m, x, y, ' ', attr);
+}
+
+void Blank(backend::ScreenImage& image, int rows) {
+    image.width = kColumns;
+    image.height = rows;
+    image.cells.resize(static_cast<size_t>(kColumns * rows) * 2);
+    for (size_t i = 0; i < image.cells.size(); i += 2) {
+        image.cells[i] = ' ';
+        image.cells[i + 1] = 0x07;
+    }
+    image.wide.assign(static_cast<size_t>(kColumns * rows), 0);
 }
 
 void Init(Model& m, int rows) {
     rows = std::clamp(rows, 1, kMaxRows);
     m.image = backend::ScreenImage{};
-    m.image.width = kColumns;
-    m.image.height = rows;
-    m.image.cells.resize(static_cast<size_t>(kColumns * rows) * 2);
-    for (size_t i = 0; i < m.image.cells.size(); i += 2)
-        SetBlank(&m.image.cells[i], 0x07);
+    Blank(m.image, rows);
     m.winleft = 1;
     m.wintop = 1;
     m.winright = kColumns;
@@ -47,6 +83,10 @@ void Init(Model& m, int rows) {
     m.curx = m.cury = 1;
     m.attr = 0x07;
     m.pending_scan = -1;
+    m.term_cols = kColumns;
+    m.term_rows = rows;
+    m.too_small = false;
+    m.on_resize = nullptr;
     m.ready = true;
 }
 
@@ -56,12 +96,23 @@ Model& M() {
         int cols = kColumns, rows = 25;
         backend::QuerySize(cols, rows);
         Init(m, rows);
+        m.term_cols = cols;
+        m.term_rows = rows;
     }
     return m;
 }
 
-std::uint8_t* CellAt(Model& m, int x, int y) {
-    return &m.image.cells[(static_cast<size_t>(y - 1) * m.image.width + (x - 1)) * 2];
+bool SizeFits(int cols, int rows) {
+    return cols >= kColumns && rows >= kLeastRows;
+}
+
+std::string SizeText(int cols, int rows) {
+    char text[160];
+    std::snprintf(
+        text, sizeof text,
+        "The terminal is %d x %d; this program needs at least 80 columns and 24 rows.", cols,
+        rows);
+    return text;
 }
 
 bool RectOnScreen(const Model& m, int left, int top, int right, int bottom) {
@@ -74,18 +125,110 @@ void SyncCursor(Model& m) {
     m.image.cursor_y = m.wintop + m.cury - 1;
 }
 
+// The notice a terminal below 80 x 24 shows: the words of the refusal at
+// start, broken into lines of the terminal's width, in its middle.
+backend::ScreenImage Notice(const Model& m) {
+    backend::ScreenImage image;
+    image.width = std::clamp(m.term_cols, 1, kColumns);
+    image.height = std::clamp(m.term_rows, 1, kMaxRows);
+    image.cells.assign(static_cast<size_t>(image.width * image.height) * 2, 0x07);
+    for (size_t i = 0; i < image.cells.size(); i += 2)
+        image.cells[i] = ' ';
+    image.wide.assign(static_cast<size_t>(image.width * image.height), 0);
+    image.cursor_shape = _NOCURSOR;
+
+    // Whole words to a line, a word longer than a line cut at its edge.
+    std::vector<std::string> lines;
+    std::string line;
+    const std::string words = SizeText(m.term_cols, m.term_rows) + " Alt-X quits.";
+    for (std::size_t i = 0; i < words.size();) {
+        const std::size_t next = std::min(words.find(' ', i), words.size());
+        const std::string word = words.substr(i, next - i);
+        i = next + 1;
+        if (line.empty()) {
+            line = word;
+        } else if (static_cast<int>(line.size() + 1 + word.size()) <= image.width) {
+            line += ' ' + word;
+        } else {
+            lines.push_back(line);
+            line = word;
+        }
+    }
+    lines.push_back(line);
+    const int top = std::max(0, (image.height - static_cast<int>(lines.size())) / 2);
+    for (std::size_t n = 0; n < lines.size() && top + static_cast<int>(n) < image.height; ++n) {
+        const std::string& text = lines[n];
+        const int len = std::min(static_cast<int>(text.size()), image.width);
+        const int left = (image.width - len) / 2;
+        for (int k = 0; k < len; ++k)
+            image.cells[(static_cast<size_t>(top + static_cast<int>(n)) * image.width + left + k) *
+                        2] = static_cast<std::uint8_t>(text[static_cast<size_t>(k)]);
+    }
+    return image;
+}
+
 void Present(Model& m) {
     SyncCursor(m);
-    backend::Present(m.image);
+    if (m.too_small)
+        backend::Present(Notice(m));
+    else
+        backend::Present(m.image);
     m.last_present = std::chrono::steady_clock::now();
+}
+
+void Resize(Model& m, int rows) {
+    rows = std::clamp(rows, 1, kMaxRows);
+    backend::ScreenImage image;
+    Blank(image, rows);
+    const int keep = std::min(rows, m.image.height);
+    std::copy_n(m.image.cells.begin(), static_cast<size_t>(keep * kColumns) * 2,
+                image.cells.begin());
+    std::copy_n(m.image.wide.begin(), static_cast<size_t>(keep * kColumns), image.wide.begin());
+    image.cursor_shape = m.image.cursor_shape;
+    m.image = std::move(image);
+    m.winleft = 1;
+    m.wintop = 1;
+    m.winright = kColumns;
+    m.winbottom = rows;
+    m.curx = m.cury = 1;
+}
+
+// Takes a change of the terminal's size: true when there was one.
+bool FollowSize(Model& m) {
+    int cols = 0, rows = 0;
+    if (m.resizing || !backend::TakeResize(cols, rows))
+        return false;
+    m.term_cols = cols;
+    m.term_rows = rows;
+    m.too_small = !SizeFits(cols, rows);
+    const int height = std::min(rows, kMaxRows);
+    if (m.too_small || height == m.image.height)
+        return true;
+    m.resizing = true;
+    if (m.on_resize)
+        m.on_resize(height);
+    else
+        Resize(m, height);
+    m.resizing = false;
+    return true;
+}
+
+// A key typed while the notice shows: dropped, or the end of the program.
+void TakeKeyUnderNotice() {
+    const int ev = backend::ReadKeyEvent();
+    if (ev == kAltX || ev == kCtrlC)
+        std::exit(0);
 }
 
 void ScrollWindowUp(Model& m) {
     const int w = m.winright - m.winleft + 1;
-    for (int y = m.wintop; y < m.winbottom; ++y)
+    for (int y = m.wintop; y < m.winbottom; ++y) {
         std::copy_n(CellAt(m, m.winleft, y + 1), w * 2, CellAt(m, m.winleft, y));
+        std::copy_n(m.image.wide.begin() + static_cast<long>(Index(m, m.winleft, y + 1)), w,
+                    m.image.wide.begin() + static_cast<long>(Index(m, m.winleft, y)));
+    }
     for (int x = m.winleft; x <= m.winright; ++x)
-        SetBlank(CellAt(m, x, m.winbottom), m.attr);
+        SetBlank(m, x, m.winbottom, m.attr);
 }
 
 void LineFeed(Model& m) {
@@ -96,8 +239,14 @@ void LineFeed(Model& m) {
         ScrollWindowUp(m);
 }
 
+void Advance(Model& m) {
+    if (++m.curx > m.winright - m.winleft + 1) {
+        m.curx = 1;
+        LineFeed(m);
+    }
+}
+
 void PutOne(Model& m, unsigned char ch) {
-    const int w = m.winright - m.winleft + 1;
     switch (ch) {
     case 7:
         return;
@@ -114,12 +263,23 @@ void PutOne(Model& m, unsigned char ch) {
     default:
         break;
     }
-    std::uint8_t* c = CellAt(m, m.winleft + m.curx - 1, m.wintop + m.cury - 1);
-    c[0] = ch;
-    c[1] = static_cast<std::uint8_t>(m.attr);
-    if (++m.curx > w) {
-        m.curx = 1;
-        LineFeed(m);
+    Store(m, m.winleft + m.curx - 1, m.wintop + m.cury - 1, ch, m.attr);
+    Advance(m);
+}
+
+// A character outside code page 437: its cells, the right half of a wide
+// one marked so; one too wide for the rest of the row shows as its stand-in.
+void PutWide(Model& m, char32_t ch, int cells) {
+    const int w = m.winright - m.winleft + 1;
+    if (cells == 2 && m.curx == w) {
+        PutOne(m, text::kWideStandIn);
+        return;
+    }
+    Store(m, m.winleft + m.curx - 1, m.wintop + m.cury - 1, text::kWideStandIn, m.attr, ch);
+    Advance(m);
+    if (cells == 2) {
+        Store(m, m.winleft + m.curx - 1, m.wintop + m.cury - 1, ' ', m.attr, text::kWideTail);
+        Advance(m);
     }
 }
 
@@ -180,25 +340,38 @@ int wherey() {
     return M().cury;
 }
 
-int gettext(int left, int top, int right, int bottom, void* dest) {
+int gettext(int left, int top, int right, int bottom, void* dest, char32_t* wide) {
     Model& m = M();
     if (!RectOnScreen(m, left, top, right, bottom))
         return 0;
     auto* out = static_cast<std::uint8_t*>(dest);
     const int w = right - left + 1;
-    for (int y = top; y <= bottom; ++y, out += w * 2)
+    for (int y = top; y <= bottom; ++y, out += w * 2) {
         std::copy_n(CellAt(m, left, y), w * 2, out);
+        if (wide) {
+            std::copy_n(m.image.wide.begin() + static_cast<long>(Index(m, left, y)), w, wide);
+            wide += w;
+        }
+    }
     return 1;
 }
 
-int puttext(int left, int top, int right, int bottom, const void* src) {
+int puttext(int left, int top, int right, int bottom, const void* src, const char32_t* wide) {
     Model& m = M();
     if (!RectOnScreen(m, left, top, right, bottom))
         return 0;
     const auto* in = static_cast<const std::uint8_t*>(src);
     const int w = right - left + 1;
-    for (int y = top; y <= bottom; ++y, in += w * 2)
+    for (int y = top; y <= bottom; ++y, in += w * 2) {
         std::copy_n(in, w * 2, CellAt(m, left, y));
+        const auto at = m.image.wide.begin() + static_cast<long>(Index(m, left, y));
+        if (wide) {
+            std::copy_n(wide, w, at);
+            wide += w;
+        } else {
+            std::fill_n(at, w, 0);
+        }
+    }
     return 1;
 }
 
@@ -222,10 +395,21 @@ void textattr(int attr) {
 
 int cputs(const char* s) {
     Model& m = M();
-    int n = 0;
-    for (; *s; ++s, ++n)
-        PutOne(m, static_cast<unsigned char>(*s));
-    return n;
+    const std::string_view all(s);
+    for (std::size_t i = 0; i < all.size();) {
+        char32_t ch = 0;
+        int cells = 1;
+        if (all[i] == text::kWideMark) {
+            if (const std::size_t used = text::DecodeWide(all.substr(i), ch, cells)) {
+                PutWide(m, ch, cells);
+                i += used;
+                continue;
+            }
+        }
+        PutOne(m, static_cast<unsigned char>(all[i]));
+        ++i;
+    }
+    return static_cast<int>(all.size());
 }
 
 int cprintf(const char* format, ...) {
@@ -246,23 +430,44 @@ void clrscr() {
     Model& m = M();
     for (int y = m.wintop; y <= m.winbottom; ++y)
         for (int x = m.winleft; x <= m.winright; ++x)
-            SetBlank(CellAt(m, x, y), m.attr);
+            SetBlank(m, x, y, m.attr);
     m.curx = m.cury = 1;
 }
 
 void clreol() {
     Model& m = M();
     for (int x = m.winleft + m.curx - 1; x <= m.winright; ++x)
-        SetBlank(CellAt(m, x, m.wintop + m.cury - 1), m.attr);
+        SetBlank(m, x, m.wintop + m.cury - 1, m.attr);
 }
 
 int kbhit() {
     Model& m = M();
     if (m.pending_scan >= 0)
         return 1;
+    FollowSize(m);
     if (std::chrono::steady_clock::now() - m.last_present >= kPollPresentInterval)
         Present(m);
-    return backend::KeyWaiting() ? 1 : 0;
+    if (!m.too_small)
+        return backend::KeyWaiting() ? 1 : 0;
+    while (backend::KeyWaiting())
+        TakeKeyUnderNotice();
+    return 0;
+}
+
+// Waits until a key the program takes is waiting; the screen follows the
+// terminal's size meanwhile.
+void WaitForKey(Model& m) {
+    for (;;) {
+        FollowSize(m);
+        Present(m);
+        if (!backend::WaitKey(-1) && FollowSize(m)) {
+            continue;
+        }
+        if (!m.too_small)
+            return;
+        while (backend::KeyWaiting())
+            TakeKeyUnderNotice();
+    }
 }
 
 int getch() {
@@ -272,8 +477,7 @@ int getch() {
         m.pending_scan = -1;
         return scan;
     }
-    Present(m);
-    backend::WaitKey(-1);
+    WaitForKey(m);
     const int ev = backend::ReadKeyEvent();
     if (ev & 0x100) {
         m.pending_scan = ev & 0xFF;
@@ -286,8 +490,7 @@ void waitkey() {
     Model& m = M();
     if (m.pending_scan >= 0)
         return;
-    Present(m);
-    backend::WaitKey(-1);
+    WaitForKey(m);
 }
 
 void delay(unsigned milliseconds) {
@@ -303,17 +506,19 @@ bool ConsoleFits(std::string* why) {
     int cols = 0, rows = 0;
     if (!backend::QuerySize(cols, rows))
         return true;
-    if (cols >= 80 && rows >= 24)
+    if (SizeFits(cols, rows))
         return true;
-    if (why) {
-        char text[160];
-        std::snprintf(
-            text, sizeof text,
-            "The terminal is %d x %d; this program needs at least 80 columns and 24 rows.", cols,
-            rows);
-        *why = text;
-    }
+    if (why)
+        *why = SizeText(cols, rows);
     return false;
+}
+
+void SetResizeHandler(ResizeHandler handler) {
+    M().on_resize = handler;
+}
+
+void ResizeScreen(int rows) {
+    Resize(M(), rows);
 }
 
 ConsoleSession::ConsoleSession() {

@@ -27,16 +27,21 @@ void gotoxy(int x, int y);
 int wherex();
 int wherey();
 // Copy a screen rectangle to or from memory, 2 bytes a cell (character,
-// attribute), row by row. Return 1, or 0 when the rectangle is off screen.
-int gettext(int left, int top, int right, int bottom, void* dest);
-int puttext(int left, int top, int right, int bottom, const void* src);
+// attribute), row by row. wide, when given, takes or gives each cell's
+// character outside code page 437 (0: none; see ScreenText.h), one a cell;
+// puttext without it leaves the rectangle without such characters. Return
+// 1, or 0 when the rectangle is off screen.
+int gettext(int left, int top, int right, int bottom, void* dest, char32_t* wide = nullptr);
+int puttext(int left, int top, int right, int bottom, const void* src,
+            const char32_t* wide = nullptr);
 void _setcursortype(int shape);
 void textcolor(int color);
 void textbackground(int color);
 void textattr(int attr);
 // Formatted output at the cursor in the current attribute, inside the text
 // window: backspace, bell, CR and LF act as on DOS, text wraps at the right
-// edge. Output is bounded; the result is the count of characters written.
+// edge, an in-band character (ScreenText.h) takes its cells. Output is
+// bounded; the result is the count of bytes written.
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int cputs(const char* s);
 int putch(int c);
@@ -58,6 +63,20 @@ void refresh();
 // Screen size the program will use: 80 columns, at most 50 rows. Returns
 // false (with a message in why) when the terminal is smaller than 80 x 24.
 bool ConsoleFits(std::string* why);
+
+// Live resize. The terminal's size is looked at each time the program
+// waits for, asks for or polls a key. When the height the program can use
+// changes, the handler runs from inside that call with the new height: it
+// calls ResizeScreen and lays the screen out anew. Without a handler the
+// model is resized and keeps what fits. While the terminal is below 80 x 24
+// it shows a notice instead of the screen, keys are dropped, and Alt-X or
+// Ctrl-C end the program (no question can be shown); the screen comes back
+// as soon as the terminal is big enough.
+using ResizeHandler = void (*)(int rows);
+void SetResizeHandler(ResizeHandler handler);
+// Gives the model rows rows (1 to 50): the cells that fit are kept, new rows
+// are blank in 0x07; the text window becomes the whole screen.
+void ResizeScreen(int rows);
 
 // Owns the terminal for the program's run: whatever way the program ends,
 // normal exit, exit(), a signal or a crash, the terminal is given back.

@@ -3,21 +3,29 @@
 #include <vector>
 
 #include "ConsoleBackend.h"
+#include "Glyphs.h"
 #include "HeadlessConsole.h"
+#include "ScreenText.h"
 
 namespace dos {
 namespace {
 
+constexpr int kResize = -1;
+
 struct Key {
-    int event;  // backend event: 1-255, or 0x100 | scan
+    int event;  // backend event: 1-255, 0x100 | scan, or kResize
     bool typed; // already waiting: kbhit() sees it
+    int cols = 0, rows = 0; // the new size of a kResize
 };
 
 struct State {
     std::deque<Key> keys;
+    int cols = 80;
     int rows = 25;
+    bool resized = false;
     int presents = 0;
     std::vector<std::vector<std::uint8_t>> screens_at_waits;
+    backend::ScreenImage presented;
 };
 
 State& S() {
@@ -35,29 +43,49 @@ void PushKey(int code, bool typed) {
 namespace backend {
 
 bool QuerySize(int& cols, int& rows) {
-    cols = 80;
+    cols = S().cols;
     rows = S().rows;
     return true;
 }
 
-void Present(const ScreenImage&) {
-    ++S().presents;
-}
-bool KeyWaiting() {
-    return !S().keys.empty() && S().keys.front().typed;
+// A resize at the front of the script happens once the program gets to it:
+// when it waits, or at once when it was pushed as already done.
+bool TakeResize(int& cols, int& rows) {
+    State& s = S();
+    if (!s.keys.empty() && s.keys.front().event == kResize && s.keys.front().typed) {
+        s.cols = s.keys.front().cols;
+        s.rows = s.keys.front().rows;
+        s.keys.pop_front();
+        s.resized = true;
+    }
+    if (!s.resized)
+        return false;
+    s.resized = false;
+    cols = s.cols;
+    rows = s.rows;
+    return true;
 }
 
-// The program waits: the user types the next key of the script.
+void Present(const ScreenImage& screen) {
+    ++S().presents;
+    S().presented = screen;
+}
+bool KeyWaiting() {
+    return !S().keys.empty() && S().keys.front().typed && S().keys.front().event != kResize;
+}
+
+// The program waits: the user types the next key of the script, or the
+// terminal changes size.
 bool WaitKey(int) {
     S().screens_at_waits.push_back(detail::Screen().cells);
     if (S().keys.empty())
         throw headless::KeyScriptExhausted();
     S().keys.front().typed = true;
-    return true;
+    return S().keys.front().event != kResize;
 }
 
 int ReadKeyEvent() {
-    if (S().keys.empty())
+    if (S().keys.empty() || S().keys.front().event == kResize)
         throw headless::KeyScriptExhausted();
     const int ev = S().keys.front().event;
     S().keys.pop_front();
@@ -83,7 +111,10 @@ namespace headless {
 
 void Reset(int rows) {
     S().keys.clear();
+    S().cols = 80;
     S().rows = rows;
+    S().resized = false;
+    S().presented = backend::ScreenImage{};
     S().presents = 0;
     S().screens_at_waits.clear();
     detail::ResetScreen(rows);
@@ -109,6 +140,14 @@ void PushTypeAhead(std::initializer_list<int> keys) {
         PushKey(k, true);
 }
 
+void PushResize(int cols, int rows) {
+    S().keys.push_back(Key{kResize, false, cols, rows});
+}
+
+void Resize(int cols, int rows) {
+    S().keys.push_back(Key{kResize, true, cols, rows});
+}
+
 std::size_t KeysLeft() {
     return S().keys.size();
 }
@@ -121,6 +160,50 @@ std::uint8_t CharAt(int x, int y) {
 std::uint8_t AttrAt(int x, int y) {
     const auto& s = detail::Screen();
     return s.cells[(static_cast<size_t>(y - 1) * s.width + (x - 1)) * 2 + 1];
+}
+
+char32_t WideAt(int x, int y) {
+    const auto& s = detail::Screen();
+    return s.wide[static_cast<size_t>(y - 1) * s.width + static_cast<size_t>(x - 1)];
+}
+
+std::string RowUtf8(int y) {
+    std::string row;
+    for (int x = 1; x <= detail::Screen().width; ++x) {
+        char32_t ch = WideAt(x, y);
+        if (ch == text::kWideTail)
+            continue;
+        if (ch == 0)
+            ch = glyphs::ToUnicode(CharAt(x, y));
+        if (ch < 0x80) {
+            row += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            row += static_cast<char>(0xC0 | (ch >> 6));
+            row += static_cast<char>(0x80 | (ch & 0x3F));
+        } else if (ch < 0x10000) {
+            row += static_cast<char>(0xE0 | (ch >> 12));
+            row += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            row += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            row += static_cast<char>(0xF0 | (ch >> 18));
+            row += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+            row += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            row += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return row;
+}
+
+std::string PresentedRow(int y) {
+    const auto& p = S().presented;
+    std::string row;
+    for (int x = 0; x < p.width && y >= 1 && y <= p.height; ++x)
+        row.push_back(static_cast<char>(p.cells[(static_cast<size_t>(y - 1) * p.width + x) * 2]));
+    return row;
+}
+
+int PresentedRows() {
+    return S().presented.height;
 }
 
 std::string RowText(int y) {

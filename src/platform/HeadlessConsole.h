@@ -31,12 +31,26 @@ void PushKeys(std::initializer_list<int> keys);
 void PushKeys(const std::vector<int>& keys);
 void PushText(std::string_view text);
 void PushTypeAhead(std::initializer_list<int> keys);
+// The terminal changes to cols x rows when the program next waits for a key
+// (PushResize), or before it next looks at the keys at all (Resize); in the
+// same queue as the keys.
+void PushResize(int cols, int rows);
+void Resize(int cols, int rows);
 std::size_t KeysLeft();
 
 std::uint8_t CharAt(int x, int y); // 1-based screen position
 std::uint8_t AttrAt(int x, int y);
 // Row y as its character bytes (code page 437, one char a cell).
 std::string RowText(int y);
+// The character a cell shows beside its byte (0: none, ScreenText.h).
+char32_t WideAt(int x, int y);
+// Row y as the terminal shows it, in UTF-8 (a wide character's right half
+// adds nothing).
+std::string RowUtf8(int y);
+// What was last presented (the screen, or the notice of a terminal too
+// small): its rows, and row y as bytes.
+int PresentedRows();
+std::string PresentedRow(int y);
 // Every cell, 2 bytes each, row by row.
 std::vector<std::uint8_t> Snapshot();
 // Number of times the model was presented (tests of redraw behaviour).
