@@ -45,6 +45,10 @@ public:
     std::string subtitle;
     std::vector<screen_char> behind_buffer;
     std::vector<screen_char> win_buffer;
+    // Each cell's character outside code page 437 (0: none), beside the two
+    // buffers, so that a name's letters survive a window's save and restore.
+    std::vector<char32_t> behind_wide;
+    std::vector<char32_t> win_wide;
     dos::text_info last_window{};
     dos::text_info this_window{};
     int shadow_flag = 0;
@@ -64,6 +68,10 @@ public:
     int showing = 0;
     int freewrite = 0;
     int static_window_flag = 0;
+    // Where Show was asked to put the window (-1: centred) and its height
+    // before Show cut it to the screen: a new screen size places it again.
+    int asked_x = 1, asked_y = 1;
+    int made_height = 0;
 
 private:
     // Steps 2 to 5 of Write: stores text at the cursor, clipped to the buffer.
@@ -72,6 +80,24 @@ private:
     int SavedRight() const { return x_loc + width - 1 + (shadow_flag ? 1 : 0); }
     int SavedBottom() const { return y_loc + height - 1 + (shadow_flag ? 1 : 0); }
 };
+
+// Live resize: every window showing comes off the screen (top first); the
+// caller lays the screen out anew at the new size, rebuilding the windows it
+// owns (it drops them from the list); then each goes back in its order:
+// centred again if it was centred, on the last row if it sat on it, else
+// where it was, moved up as far as it must to fit. The screen's text window,
+// cursor and attribute follow the window they were in.
+struct ShownWindows {
+    struct Entry {
+        VirtWindow* window;
+        bool holds_text_window;
+    };
+    std::vector<Entry> windows; // bottom first
+    dos::text_info text{};
+    int old_rows = 0;
+};
+ShownWindows TakeDownWindows();
+void PutBackWindows(const ShownWindows& shown);
 
 extern int initkvwindows;
 extern dos::text_info orgwindow;

@@ -8,6 +8,8 @@
 
 #include "KVWINDOW.h"
 
+#include "platform/ScreenText.h"
+
 int initkvwindows = 0;
 dos::text_info orgwindow{};
 VirtWindow* KVMainWindow = nullptr;
@@ -21,6 +23,17 @@ const char* const kBlank[6] = {" ", " ", " ", " ", " ", " "};
 
 int Attr(int back, int fore) {
     return (back * 16 + fore) & 0xFF;
+}
+
+// The windows showing, bottom first.
+std::vector<VirtWindow*>& Showing() {
+    static std::vector<VirtWindow*> windows;
+    return windows;
+}
+
+void Forget(VirtWindow* win) {
+    auto& windows = Showing();
+    windows.erase(std::remove(windows.begin(), windows.end(), win), windows.end());
 }
 
 } // namespace
@@ -64,6 +77,9 @@ VirtWindow::VirtWindow(const char* title_, const char* subtitle_, int forecolor_
     const size_t cells = static_cast<size_t>(height + 1) * static_cast<size_t>(width + 2);
     behind_buffer.assign(cells, screen_char{' ', 0});
     win_buffer.assign(cells, screen_char{' ', 0});
+    behind_wide.assign(cells, 0);
+    win_wide.assign(cells, 0);
+    made_height = height;
     virt_cursor_x = virt_cursor_y = 0;
     const auto blank = screen_char{' ', static_cast<std::uint8_t>(Attr(backcolor, forecolor))};
     std::fill_n(win_buffer.begin(), static_cast<size_t>(width) * height, blank);
@@ -75,6 +91,7 @@ VirtWindow::VirtWindow(const char* title_, const char* subtitle_, int forecolor_
 VirtWindow::~VirtWindow() {
     if (showing == 1 && static_window_flag == 0)
         Hide();
+    Forget(this);
 }
 
 void VirtWindow::Make() {
@@ -105,12 +122,12 @@ void VirtWindow::Make() {
     const int last = border_type != 0 ? width - 1 : width;
     forecolor = subtitle_forecolor;
     backcolor = subtitle_backcolor;
-    const int sublen = static_cast<int>(subtitle.size());
+    const int sublen = dos::text::Cells(subtitle);
     const int subx = std::max(width - sublen, first);
     XYWrite(subx, height, "%.*s", std::max(last - subx + 1, 0), subtitle.c_str());
     forecolor = title_forecolor;
     backcolor = title_backcolor;
-    const int titlelen = static_cast<int>(title.size());
+    const int titlelen = dos::text::Cells(title);
     const int titlex = std::max(width / 2 - titlelen / 2, first);
     XYWrite(titlex, 1, "%.*s", std::max(last - titlex + 1, 0), title.c_str());
 
@@ -134,10 +151,38 @@ void VirtWindow::WriteText(const char* text) {
         freewrite = 1;
     const auto attr = static_cast<std::uint8_t>(Attr(backcolor, forecolor));
     const long cells = static_cast<long>(width) * height;
-    for (const char* p = text; *p; ++p) {
+    auto store = [&](std::uint8_t ch, char32_t wide) {
+        const long index = static_cast<long>(virt_cursor_y) * width + virt_cursor_x;
+        if (virt_cursor_x >= 0 && index >= 0 && index < cells) {
+            win_buffer[static_cast<size_t>(index)] = screen_char{ch, attr};
+            win_wide[static_cast<size_t>(index)] = wide;
+        }
+        ++virt_cursor_x;
+    };
+    const std::string_view all(text);
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        const char* p = all.data() + at;
         const auto ch = static_cast<std::uint8_t>(*p);
         if (freewrite == 0 && virt_cursor_x >= width - 1)
             continue;
+        char32_t wide = 0;
+        int wide_cells = 1;
+        if (const std::size_t used = *p == dos::text::kWideMark
+                                         ? dos::text::DecodeWide(all.substr(at), wide, wide_cells)
+                                         : 0) {
+            at += used - 1;
+            // A character two cells wide that would run past the row's end
+            // shows as its stand-in.
+            const int last = freewrite == 0 ? width - 2 : width - 1;
+            if (wide_cells == 2 && virt_cursor_x + 1 > last) {
+                store(static_cast<std::uint8_t>(dos::text::kWideStandIn), 0);
+                continue;
+            }
+            store(static_cast<std::uint8_t>(dos::text::kWideStandIn), wide);
+            if (wide_cells == 2)
+                store(' ', dos::text::kWideTail);
+            continue;
+        }
         switch (ch) {
         case 7:
             break;
@@ -150,15 +195,11 @@ void VirtWindow::WriteText(const char* text) {
             if (freewrite == 0 && virt_cursor_y == height - 1)
                 virt_cursor_x = virt_cursor_y = 0;
             break;
-        default: {
+        default:
             // The buffer is row by row: a long line runs on into the next row,
             // but nothing is ever stored outside the window's own cells.
-            const long index = static_cast<long>(virt_cursor_y) * width + virt_cursor_x;
-            if (virt_cursor_x >= 0 && index >= 0 && index < cells)
-                win_buffer[static_cast<size_t>(index)] = screen_char{ch, attr};
-            ++virt_cursor_x;
+            store(ch, 0);
             break;
-        }
         }
     }
 }
@@ -188,6 +229,7 @@ void VirtWindow::Cls(int color) {
             if (border_type != 0 && (r == 0 || r == height - 1 || c == 0 || c == width - 1))
                 continue;
             win_buffer[static_cast<size_t>(r) * width + c] = blank;
+            win_wide[static_cast<size_t>(r) * width + c] = 0;
         }
 }
 
@@ -195,6 +237,9 @@ void VirtWindow::Show(int x, int y) {
     if (showing == 1)
         return;
     showing = 1;
+    Showing().push_back(this);
+    asked_x = x;
+    asked_y = y;
     const int sw = orgwindow.screenwidth, sh = orgwindow.screenheight;
     x_loc = x == -1 ? sw / 2 - width / 2 : x;
     if (x_loc <= 0)
@@ -214,20 +259,28 @@ void VirtWindow::Show(int x, int y) {
     height = std::max(height, 1);
     if (width != old_width) {
         std::vector<screen_char> fitted(win_buffer.size(), screen_char{' ', 0});
-        for (int r = 0; r < height; ++r)
+        std::vector<char32_t> fitted_wide(win_wide.size(), 0);
+        for (int r = 0; r < height; ++r) {
             std::copy_n(win_buffer.begin() + static_cast<long>(r) * old_width, width,
                         fitted.begin() + static_cast<long>(r) * width);
+            std::copy_n(win_wide.begin() + static_cast<long>(r) * old_width, width,
+                        fitted_wide.begin() + static_cast<long>(r) * width);
+        }
         win_buffer.swap(fitted);
+        win_wide.swap(fitted_wide);
     }
 
-    dos::gettext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data());
-    dos::puttext(x_loc, y_loc, x_loc + width - 1, y_loc + height - 1, win_buffer.data());
+    dos::gettext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data(),
+                 behind_wide.data());
+    dos::puttext(x_loc, y_loc, x_loc + width - 1, y_loc + height - 1, win_buffer.data(),
+                 win_wide.data());
     if (shadow_flag) {
         screen_char cell{};
-        auto shade = [&cell](int sx, int sy) {
-            if (dos::gettext(sx, sy, sx, sy, &cell)) {
+        char32_t wide = 0;
+        auto shade = [&cell, &wide](int sx, int sy) {
+            if (dos::gettext(sx, sy, sx, sy, &cell, &wide)) {
                 cell.attribute &= 7;
-                dos::puttext(sx, sy, sx, sy, &cell);
+                dos::puttext(sx, sy, sx, sy, &cell, &wide);
             }
         };
         for (int sy = y_loc + 1; sy <= y_loc + height - 1; ++sy)
@@ -243,12 +296,15 @@ void VirtWindow::Show(int x, int y) {
 
 void VirtWindow::Update() {
     if (showing == 1)
-        dos::puttext(x_loc, y_loc, x_loc + width - 1, y_loc + height - 1, win_buffer.data());
+        dos::puttext(x_loc, y_loc, x_loc + width - 1, y_loc + height - 1, win_buffer.data(),
+                     win_wide.data());
 }
 
 void VirtWindow::Hide() {
-    dos::puttext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data());
+    dos::puttext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data(),
+                 behind_wide.data());
     showing = 0;
+    Forget(this);
     dos::window(last_window.winleft, last_window.wintop, last_window.winright,
                 last_window.winbottom);
     dos::gotoxy(last_window.curx, last_window.cury);
@@ -264,4 +320,65 @@ void VirtWindow::DrawDesktop(int b, int f, char ch) {
         XYWrite(1, y, "%s", line.c_str());
     forecolor = keep_fore;
     backcolor = keep_back;
+}
+
+ShownWindows TakeDownWindows() {
+    ShownWindows shown;
+    dos::gettextinfo(&shown.text);
+    shown.old_rows = shown.text.screenheight;
+    bool found = false;
+    for (auto it = Showing().rbegin(); it != Showing().rend(); ++it) {
+        VirtWindow& w = **it;
+        const int frame = w.border_type != 0 ? 1 : 0;
+        const dos::text_info& t = shown.text;
+        const bool inside = !found && t.winleft == w.x_loc + frame &&
+                            t.wintop == w.y_loc + frame &&
+                            t.winright == w.x_loc + w.width - 1 - frame &&
+                            t.winbottom == w.y_loc + w.height - 1 - frame;
+        found = found || inside;
+        shown.windows.insert(shown.windows.begin(), ShownWindows::Entry{&w, inside});
+        // Not Hide: that would also set the text window back.
+        dos::puttext(w.x_loc, w.y_loc, w.x_loc + w.width - 1 + (w.shadow_flag ? 1 : 0),
+                     w.y_loc + w.height - 1 + (w.shadow_flag ? 1 : 0), w.behind_buffer.data(),
+                     w.behind_wide.data());
+        w.showing = 0;
+    }
+    Showing().clear();
+    return shown;
+}
+
+void PutBackWindows(const ShownWindows& shown) {
+    const int sh = orgwindow.screenheight;
+    dos::text_info t = shown.text;
+    bool moved_inside = false;
+    for (const ShownWindows::Entry& entry : shown.windows) {
+        VirtWindow& w = *entry.window;
+        const int old_x = w.x_loc, old_y = w.y_loc;
+        const bool on_last_row =
+            w.asked_y != -1 && w.y_loc + w.height - 1 + (w.shadow_flag ? 1 : 0) == shown.old_rows;
+        const int asked_y = w.asked_y;
+        w.height = w.made_height;
+        const int outer = w.height + (w.shadow_flag ? 1 : 0);
+        int y = asked_y;
+        if (y != -1 && (on_last_row || y + outer - 1 > sh))
+            y = std::max(1, sh - outer + 1);
+        w.Show(w.asked_x, y);
+        // One moved up to fit goes back down when there is room again.
+        w.asked_y = on_last_row ? y : asked_y;
+        if (entry.holds_text_window) {
+            t.winleft += w.x_loc - old_x;
+            t.winright += w.x_loc - old_x;
+            t.wintop += w.y_loc - old_y;
+            t.winbottom += w.y_loc - old_y;
+            moved_inside = true;
+        }
+    }
+    // A text window to the old last row goes to the new one.
+    if (!moved_inside && t.winbottom == shown.old_rows)
+        t.winbottom = sh;
+    t.winbottom = std::min(t.winbottom, sh);
+    t.wintop = std::min(t.wintop, t.winbottom);
+    dos::window(t.winleft, t.wintop, t.winright, t.winbottom);
+    dos::gotoxy(t.curx, t.cury);
+    dos::textattr(t.attribute);
 }

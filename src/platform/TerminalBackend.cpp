@@ -39,6 +39,7 @@
 #include "ConsoleBackend.h"
 #include "Glyphs.h"
 #include "KeyDecoder.h"
+#include "ScreenText.h"
 
 // Set by the sanitizers when they are linked in; called before they end
 // the program after a report.
@@ -90,7 +91,7 @@ struct Terminal {
     bool session = false; // SessionStart ran
     bool active = false;  // full-screen mode is on
     bool utf8 = true;
-    bool colour = false;
+    bool colour = false; // colours shown: the terminal has them and NO_COLOR is not set
     bool bright = false; // 16 colours, not 8
     termios saved_modes{};
     bool have_modes = false;
@@ -104,7 +105,9 @@ struct Terminal {
     int wake[2] = {-1, -1};           // self-pipe of SIGWINCH
     ScreenImage last;                 // the model as last presented
     std::vector<std::uint8_t> shadow; // cells as the terminal shows them
+    std::vector<char32_t> shadow_wide;
     int shadow_width = 0, shadow_height = 0;
+    bool size_noted = false; // the size may have changed since the console was last told
     bool repaint = true;
     int cursor_shape = -1;
     int term_cols = 80, term_rows = 25;
@@ -295,8 +298,10 @@ void StartCurses() {
     ::set_escdelay(kEscapeDelayMs);
     if (::pipe2(t.wake, O_CLOEXEC | O_NONBLOCK) != 0)
         t.wake[0] = t.wake[1] = -1;
-    // Ours, before curses: then curses keeps out of SIGWINCH.
+    // Ours, before curses: then curses keeps out of SIGWINCH. A change before
+    // it was there is found by the first look.
     InstallHandler(SIGWINCH, OnWindowChange, SA_RESTART);
+    t.size_noted = true;
     t.file = ::fdopen(::fcntl(t.fd, F_DUPFD_CLOEXEC, 3), "r+");
     if (t.file == nullptr)
         NoTerminal(std::strerror(errno));
@@ -317,7 +322,9 @@ void StartCurses() {
     for (const ExtraKey& k : kExtraKeys)
         if (::key_defined(k.sequence) == 0)
             ::define_key(k.sequence, k.key);
-    t.colour = ::has_colors();
+    // NO_COLOR set and not empty: attributes, no colours.
+    const char* no_colour = std::getenv("NO_COLOR");
+    t.colour = ::has_colors() && !(no_colour && *no_colour);
     if (t.colour) {
         ::start_color();
         t.bright = COLORS >= 16;
@@ -390,7 +397,29 @@ short PairFor(int fg, int bg) {
     return pair;
 }
 
-void DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attribute) {
+// Without colours each PC background has a look of its own, so that the
+// cursor byte (white on red), the mark (white on green), the selected menu
+// entry (on red among grey) and the chooser's selection (on cyan among black
+// and the green first entry) each differ from what is around them, and the
+// blue data area stays plain: black and blue plain; green, magenta, brown
+// and grey reversed; cyan and red reversed and underlined. A bright
+// foreground is bold. Blanks, shades and box pieces take no underline, so
+// that boxes and bars do not turn into ruled lines.
+attr_t MonoAttributes(int fg, int bg, std::uint8_t ch) {
+    constexpr attr_t kLook[8] = {A_NORMAL,  A_NORMAL,  A_REVERSE,
+                                 A_REVERSE | A_UNDERLINE, A_REVERSE | A_UNDERLINE,
+                                 A_REVERSE, A_REVERSE, A_REVERSE};
+    attr_t attrs = kLook[bg & 7];
+    const bool plain_glyph = ch == 0 || ch == ' ' || ch == 255 || (ch >= 176 && ch <= 223);
+    if (plain_glyph)
+        attrs &= ~A_UNDERLINE;
+    if (fg > 7)
+        attrs |= A_BOLD;
+    return attrs;
+}
+
+// Draws one cell: its code page 437 glyph, or shown (when not 0) instead.
+void DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attribute, char32_t shown = 0) {
     Terminal& t = T();
     const int fg = attribute & 0x0F;
     const int bg = (attribute >> 4) & 0x07;
@@ -403,17 +432,41 @@ void DrawCell(int x, int y, std::uint8_t ch, std::uint8_t attribute) {
         if (fg > 7)
             attrs |= A_BOLD;
     } else {
-        if (bg != 0)
-            attrs |= A_REVERSE;
-        if (fg > 7)
-            attrs |= A_BOLD;
+        attrs |= MonoAttributes(fg, bg, shown != 0 ? std::uint8_t{'x'} : ch);
     }
-    wchar_t text[2] = {t.utf8 ? static_cast<wchar_t>(glyphs::ToUnicode(ch))
-                              : static_cast<wchar_t>(glyphs::AsciiStandIn(ch)),
-                       L'\0'};
+    wchar_t glyph = t.utf8 ? static_cast<wchar_t>(glyphs::ToUnicode(ch))
+                           : static_cast<wchar_t>(glyphs::AsciiStandIn(ch));
+    if (shown != 0)
+        glyph = t.utf8 ? static_cast<wchar_t>(shown) : static_cast<wchar_t>(text::kWideStandIn);
+    wchar_t text[2] = {glyph, L'\0'};
     cchar_t cell{};
     ::setcchar(&cell, text, attrs, pair, nullptr);
     ::mvwadd_wch(stdscr, y, x, &cell);
+}
+
+// Draws row y from column 0 to cols - 1 whole, pairing each character two
+// cells wide with its right half; a half whose other half was drawn over
+// shows as a stand-in or a blank.
+void DrawWideRow(const ScreenImage& screen, int y, int cols) {
+    for (int x = 0; x < cols; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * screen.width + x;
+        const std::uint8_t ch = screen.cells[i * 2], attr = screen.cells[i * 2 + 1];
+        const char32_t w = screen.wide[i];
+        if (w == 0) {
+            DrawCell(x, y, ch, attr);
+        } else if (w == text::kWideTail) {
+            DrawCell(x, y, ' ', attr);
+        } else if (::wcwidth(static_cast<wchar_t>(w)) == 2 && T().utf8) {
+            if (x + 1 < cols && screen.wide[i + 1] == text::kWideTail) {
+                DrawCell(x, y, ch, attr, w);
+                ++x;
+            } else {
+                DrawCell(x, y, static_cast<std::uint8_t>(text::kWideStandIn), attr);
+            }
+        } else {
+            DrawCell(x, y, ch, attr, w);
+        }
+    }
 }
 
 // 0 hidden, 1 underline, 2 block. Some terminals' "very visible" cursor
@@ -455,25 +508,47 @@ void PlaceCursor(const ScreenImage& screen) {
 void Draw(const ScreenImage& screen) {
     Terminal& t = T();
     const bool full = t.repaint || t.shadow_width != screen.width ||
-                      t.shadow_height != screen.height || t.shadow.size() != screen.cells.size();
+                      t.shadow_height != screen.height || t.shadow.size() != screen.cells.size() ||
+                      t.shadow_wide.size() != screen.wide.size();
     if (full) {
         ::werase(stdscr);
         ::clearok(curscr, TRUE);
         t.shadow.assign(screen.cells.size(), 0);
+        t.shadow_wide.assign(screen.wide.size(), 0);
         t.shadow_width = screen.width;
         t.shadow_height = screen.height;
     }
     const int cols = std::min(screen.width, t.term_cols);
     const int rows = std::min(screen.height, t.term_rows);
-    for (int y = 0; y < rows; ++y)
+    for (int y = 0; y < rows; ++y) {
+        const std::size_t first = static_cast<std::size_t>(y) * screen.width;
+        // A row that holds characters outside code page 437, now or as last
+        // shown, is drawn whole when anything in it changed: a wide
+        // character and its right half go together.
+        bool changed = full, wide = false;
         for (int x = 0; x < cols; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * screen.width + x) * 2;
-            if (!full && t.shadow[i] == screen.cells[i] && t.shadow[i + 1] == screen.cells[i + 1])
-                continue;
-            DrawCell(x, y, screen.cells[i], screen.cells[i + 1]);
-            t.shadow[i] = screen.cells[i];
-            t.shadow[i + 1] = screen.cells[i + 1];
+            const std::size_t i = first + x;
+            wide = wide || screen.wide[i] != 0 || t.shadow_wide[i] != 0;
+            changed = changed || t.shadow[i * 2] != screen.cells[i * 2] ||
+                      t.shadow[i * 2 + 1] != screen.cells[i * 2 + 1] ||
+                      t.shadow_wide[i] != screen.wide[i];
         }
+        if (!changed)
+            continue;
+        if (wide) {
+            DrawWideRow(screen, y, cols);
+        } else {
+            for (int x = 0; x < cols; ++x) {
+                const std::size_t i = (first + x) * 2;
+                if (full || t.shadow[i] != screen.cells[i] || t.shadow[i + 1] != screen.cells[i + 1])
+                    DrawCell(x, y, screen.cells[i], screen.cells[i + 1]);
+            }
+        }
+        std::copy_n(screen.cells.begin() + static_cast<long>(first * 2), cols * 2,
+                    t.shadow.begin() + static_cast<long>(first * 2));
+        std::copy_n(screen.wide.begin() + static_cast<long>(first), cols,
+                    t.shadow_wide.begin() + static_cast<long>(first));
+    }
     if (&screen != &t.last)
         t.last = screen;
     PlaceCursor(screen);
@@ -482,23 +557,24 @@ void Draw(const ScreenImage& screen) {
     ::doupdate();
 }
 
-// The shadow is the model as last shown: a resize repaints from it.
-void HandleResize() {
+// Takes a SIGWINCH: curses and the drawing follow the terminal's size, and
+// the next Draw repaints everything. True when there was one.
+bool NoteResize() {
     Terminal& t = T();
     if (!resized)
-        return;
+        return false;
     resized = 0;
     if (t.wake[0] >= 0) {
         char buffer[64];
         while (::read(t.wake[0], buffer, sizeof buffer) > 0) {
         }
     }
-    if (!t.active)
-        return;
-    FollowTerminalSize();
-    t.repaint = true;
-    const ScreenImage last = t.last;
-    Draw(last);
+    t.size_noted = true;
+    if (t.active) {
+        FollowTerminalSize();
+        t.repaint = true;
+    }
+    return true;
 }
 
 // ---- input ----
@@ -612,11 +688,20 @@ bool QuerySize(int& cols, int& rows) {
     return TerminalSize(T().fd, cols, rows);
 }
 
+bool TakeResize(int& cols, int& rows) {
+    Terminal& t = T();
+    NoteResize();
+    if (!t.size_noted)
+        return false;
+    t.size_noted = false;
+    return TerminalSize(t.fd, cols, rows);
+}
+
 void Present(const ScreenImage& screen) {
     Activate();
     if (!T().active)
         return;
-    HandleResize();
+    NoteResize();
     Draw(screen);
 }
 
@@ -636,7 +721,6 @@ bool KeyWaiting() {
     Activate();
     if (!t.active)
         return false;
-    HandleResize();
     Drain();
     if (t.keys.empty())
         last_empty = now;
@@ -666,7 +750,8 @@ bool WaitKey(int timeout_ms) {
         const int n = ::poll(fds, t.wake[0] >= 0 ? 2 : 1, wait);
         if (n < 0 && errno != EINTR)
             return false;
-        HandleResize();
+        if (NoteResize())
+            return false;
         if (n > 0 && (fds[0].revents & POLLIN)) {
             Drain();
             if (!t.keys.empty())
@@ -692,8 +777,8 @@ int ReadKeyEvent() {
 void Sleep(unsigned milliseconds) {
     timespec left{static_cast<time_t>(milliseconds / 1000),
                   static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR)
-        HandleResize();
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
 
 void Suspend() {
@@ -709,6 +794,8 @@ void SessionStart() {
     if (t.session)
         return;
     t.session = true;
+    // The user's locale from the start: names are shown by its characters.
+    std::setlocale(LC_ALL, "");
     for (int sig : kEndSignals)
         InstallHandler(sig, OnEndSignal, 0);
     for (int sig : kFatalSignals)
