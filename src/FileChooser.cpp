@@ -15,6 +15,7 @@
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
 #include "platform/Glyphs.h"
+#include "platform/ScreenText.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
 
@@ -30,43 +31,9 @@ bool IsDirectory(const file_rec& rec) {
     return (rec.attrib & dos::FA_DIREC) != 0;
 }
 
-// A name from the disk as screen cells, one for each character: UTF-8 made
-// into code page 437 where it has the character, '?' for the rest and for
-// control characters, which the window would otherwise act on.
-std::string ScreenText(const std::string& name) {
-    std::string out;
-    for (std::size_t i = 0; i < name.size();) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        char32_t ch = b;
-        std::size_t len = 1;
-        if (b >= 0x80) {
-            len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-            ch = len == 0 ? 0 : b & (0x3F >> (len - 1));
-            for (std::size_t k = 1; k < len; ++k) {
-                const auto c = i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0u;
-                if ((c & 0xC0) != 0x80) {
-                    len = 0;
-                    break;
-                }
-                ch = (ch << 6) | (c & 0x3F);
-            }
-            if (len == 0) {
-                len = 1;
-                ch = 0;
-            }
-        }
-        i += len;
-        const int code = ch < 0x80 ? static_cast<int>(ch) : dos::glyphs::FromUnicode(ch);
-        out += code >= 32 && code != 127 ? static_cast<char>(code) : '?';
-    }
-    return out;
-}
-
-// Cut to cells, the last one marking the cut.
-std::string Fit(const std::string& text, int cells) {
-    if (static_cast<int>(text.size()) <= cells)
-        return text;
-    return text.substr(0, static_cast<std::size_t>(cells - 1)) + kCutMark;
+// A name from the disk cut to cells, the last one marking the cut.
+std::string Fit(const std::string& name, int cells) {
+    return dos::text::Fit(dos::text::FromName(name, false), cells, kCutMark, false);
 }
 
 // What a row shows of an entry: the fixed entry whole, others kept clear
@@ -75,8 +42,8 @@ std::string RowName(const file_rec& rec, bool fixed) {
     if (fixed)
         return rec.name;
     if (IsDirectory(rec))
-        return rec.name[0] + Fit(ScreenText(rec.name.substr(1)), kDirNameCells - 1);
-    return Fit(ScreenText(rec.name), kFileNameCells);
+        return rec.name[0] + Fit(rec.name.substr(1), kDirNameCells - 1);
+    return Fit(rec.name, kFileNameCells);
 }
 
 } // namespace
@@ -184,7 +151,7 @@ private:
         // in its place becomes the one listed.
         const std::string here = dos::CurrentDirectory();
         dos::chdir(here.c_str());
-        const std::string title = "DIR: " + ScreenText(here);
+        const std::string title = "DIR: " + dos::text::FromName(here, false);
         // The old window goes first, so that the new one saves the screen
         // without it.
         FileWin.reset();

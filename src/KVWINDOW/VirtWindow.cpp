@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "KVWINDOW.h"
-
 #include "platform/ScreenText.h"
 
 int initkvwindows = 0;
@@ -124,12 +123,14 @@ void VirtWindow::Make() {
     backcolor = subtitle_backcolor;
     const int sublen = dos::text::Cells(subtitle);
     const int subx = std::max(width - sublen, first);
-    XYWrite(subx, height, "%.*s", std::max(last - subx + 1, 0), subtitle.c_str());
+    XYWrite(subx, height, "%s",
+            dos::text::Fit(subtitle, std::max(last - subx + 1, 0), 0, false).c_str());
     forecolor = title_forecolor;
     backcolor = title_backcolor;
     const int titlelen = dos::text::Cells(title);
     const int titlex = std::max(width / 2 - titlelen / 2, first);
-    XYWrite(titlex, 1, "%.*s", std::max(last - titlex + 1, 0), title.c_str());
+    XYWrite(titlex, 1, "%s",
+            dos::text::Fit(title, std::max(last - titlex + 1, 0), 0, false).c_str());
 
     dos::gotoxy(1, 1);
     dos::gettextinfo(&this_window);
@@ -331,8 +332,7 @@ ShownWindows TakeDownWindows() {
         VirtWindow& w = **it;
         const int frame = w.border_type != 0 ? 1 : 0;
         const dos::text_info& t = shown.text;
-        const bool inside = !found && t.winleft == w.x_loc + frame &&
-                            t.wintop == w.y_loc + frame &&
+        const bool inside = !found && t.winleft == w.x_loc + frame && t.wintop == w.y_loc + frame &&
                             t.winright == w.x_loc + w.width - 1 - frame &&
                             t.winbottom == w.y_loc + w.height - 1 - frame;
         found = found || inside;

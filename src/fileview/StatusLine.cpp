@@ -10,6 +10,7 @@
 #include "fileview/HexView.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
+#include "platform/ScreenText.h"
 #include "shell/Screen.h"
 
 namespace {
@@ -18,11 +19,12 @@ constexpr int kNameCells = 20;
 // The last column of the key help on the bottom row.
 constexpr int kKeyHelpEnd = 27;
 
-// The name and extension of the slot's file, without its directory.
-std::string ShownName(const VoraFile& f) {
+// The name and extension of the slot's file, without its directory: its
+// characters, upper-cased, cut or filled up to cells.
+std::string ShownName(const VoraFile& f, int cells) {
     char drive[256], dir[256], name[256], ext[256];
-    dos::fnsplit(f.GetDisplayName().c_str(), drive, dir, name, ext);
-    return std::string(name) + ext;
+    dos::fnsplit(f.GetFileName(), drive, dir, name, ext);
+    return dos::text::Fit(dos::text::FromName(std::string(name) + ext, true), cells, 0, true);
 }
 
 // The status line's fields: ten digits for the length and the offset as
@@ -84,13 +86,12 @@ void UpdateFileInfo() {
     const StatusLayout l = LayoutFor(OffsetDigits(f.filesize, hex));
     const auto length = static_cast<unsigned long long>(f.filesize);
     const auto offset = static_cast<unsigned long long>(f.GetCurrentOffset());
-    const std::string shown = ShownName(f);
+    const std::string shown = ShownName(f, l.name_cells);
     // The status line keeps to its row: a name longer than its cells is cut.
     dos::gotoxy(1, h - 1);
-    dos::cprintf(hex ? "Filename: %-*.*s  Total Length: %*llX%*sOffset: %*llX%*s"
-                     : "Filename: %-*.*s  Total Length: %*llu%*sOffset: %*llu%*s",
-                 l.name_cells, l.name_cells, shown.c_str(), l.digits, length, l.gap, "", l.digits,
-                 offset, l.end_blanks, "");
+    dos::cprintf(hex ? "Filename: %s  Total Length: %*llX%*sOffset: %*llX%*s"
+                     : "Filename: %s  Total Length: %*llu%*sOffset: %*llu%*s",
+                 shown.c_str(), l.digits, length, l.gap, "", l.digits, offset, l.end_blanks, "");
 
     // Right after the key help; a wide length of another slot or base may
     // have reached further left.

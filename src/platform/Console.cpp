@@ -108,10 +108,9 @@ bool SizeFits(int cols, int rows) {
 
 std::string SizeText(int cols, int rows) {
     char text[160];
-    std::snprintf(
-        text, sizeof text,
-        "The terminal is %d x %d; this program needs at least 80 columns and 24 rows.", cols,
-        rows);
+    std::snprintf(text, sizeof text,
+                  "The terminal is %d x %d; this program needs at least 80 columns and 24 rows.",
+                  cols, rows);
     return text;
 }
 

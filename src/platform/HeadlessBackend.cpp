@@ -13,8 +13,8 @@ namespace {
 constexpr int kResize = -1;
 
 struct Key {
-    int event;  // backend event: 1-255, 0x100 | scan, or kResize
-    bool typed; // already waiting: kbhit() sees it
+    int event;              // backend event: 1-255, 0x100 | scan, or kResize
+    bool typed;             // already waiting: kbhit() sees it
     int cols = 0, rows = 0; // the new size of a kResize
 };
 

@@ -406,9 +406,9 @@ short PairFor(int fg, int bg) {
 // foreground is bold. Blanks, shades and box pieces take no underline, so
 // that boxes and bars do not turn into ruled lines.
 attr_t MonoAttributes(int fg, int bg, std::uint8_t ch) {
-    constexpr attr_t kLook[8] = {A_NORMAL,  A_NORMAL,  A_REVERSE,
-                                 A_REVERSE | A_UNDERLINE, A_REVERSE | A_UNDERLINE,
-                                 A_REVERSE, A_REVERSE, A_REVERSE};
+    constexpr attr_t kLook[8] = {
+        A_NORMAL,  A_NORMAL,  A_REVERSE, A_REVERSE | A_UNDERLINE, A_REVERSE | A_UNDERLINE,
+        A_REVERSE, A_REVERSE, A_REVERSE};
     attr_t attrs = kLook[bg & 7];
     const bool plain_glyph = ch == 0 || ch == ' ' || ch == 255 || (ch >= 176 && ch <= 223);
     if (plain_glyph)
@@ -540,7 +540,8 @@ void Draw(const ScreenImage& screen) {
         } else {
             for (int x = 0; x < cols; ++x) {
                 const std::size_t i = (first + x) * 2;
-                if (full || t.shadow[i] != screen.cells[i] || t.shadow[i + 1] != screen.cells[i + 1])
+                if (full || t.shadow[i] != screen.cells[i] ||
+                    t.shadow[i + 1] != screen.cells[i + 1])
                     DrawCell(x, y, screen.cells[i], screen.cells[i + 1]);
             }
         }
