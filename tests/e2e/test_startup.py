@@ -172,24 +172,6 @@ class MainScreen(unittest.TestCase):
             t.wait_for_no_text("Enter search string")
             t.wait_for(lambda t: not t.cursor()[2], what="the cursor hidden again")
 
-    def test_resize_repaints_from_the_model(self):
-        # The model keeps its size: a smaller terminal shows part of it, a
-        # larger one all of it again, and the rest stays blank.
-        with Terminal(args=[self.data]) as t:
-            t.wait_for_text("F1 -- Help", row=25)
-            before = t.rows()
-
-            def resize(w, h):
-                t._tmux("resize-window", "-t", "t:0", "-x", str(w), "-y", str(h))
-                t.width, t.height = w, h
-
-            resize(60, 15)
-            t.wait_for(lambda t: t.rows() == [r[:60] for r in before[:15]], what="the small repaint")
-            resize(90, 30)
-            t.wait_for(lambda t: [r[:80] for r in t.rows()[:25]] == before, what="the full repaint")
-            self.assertTrue(all(r[80:].strip() == "" for r in t.rows()))
-            self.assertEqual(t.quit(), 0)
-
 
 class EndingAndRefusing(unittest.TestCase):
     def setUp(self):

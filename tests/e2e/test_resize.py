@@ -1,0 +1,159 @@
+"""Live resize in a real terminal: the screen laid out anew for the new
+size, the cursor on its byte, open dialogs kept, and below 80 x 24 a
+notice until the terminal is big enough again."""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmuxharness import TempDir, Terminal, main  # noqa: E402
+
+SEPARATOR = "\u2500" * 80
+NEEDED = "this program needs at least 80 columns and 24 rows."
+
+
+def resize(t, width, height):
+    t._tmux("resize-window", "-t", "t:0", "-x", str(width), "-y", str(height))
+    t.width, t.height = width, height
+
+
+def offset(t):
+    m = re.search(r"Offset:\s+(\d+)", t.row(t.height - 1))
+    return int(m.group(1)) if m else None
+
+
+def laid_out(t):
+    rows = t.rows()
+    return (rows[0].startswith("VORA II  File Viewer") and rows[-3][:80] == SEPARATOR and
+            rows[-2].startswith("Filename: DATA.BIN") and rows[-1].startswith("F1 -- Help"))
+
+
+def wait_layout(t):
+    """Waits for the program's screen at the terminal's new size: tmux alone
+    keeps the old rows (cut at the top, or blank rows added below), so the
+    title on the first row and the fixed lines on the last three are the
+    program's own redraw."""
+    t.wait_for(laid_out, what="the screen laid out for %dx%d" % (t.width, t.height))
+    t.settle()
+
+
+def notice(t):
+    return " ".join(" ".join(t.rows()).split())
+
+
+class Layout(unittest.TestCase):
+    def setUp(self):
+        self.dir = TempDir()
+        self.data = self.dir.file("data.bin", bytes(range(256)) * 100)
+
+    def tearDown(self):
+        self.dir.__exit__(None, None, None)
+
+    def test_growing_follows_the_height_and_keeps_the_cursor_byte(self):
+        with Terminal(args=[self.data]) as t:
+            wait_layout(t)
+            t.send_keys("Down", "Right")
+            t.wait_for(lambda t: offset(t) == 17, what="offset 17")
+
+            resize(t, 80, 40)
+            wait_layout(t)
+            self.assertEqual(offset(t), 17)
+            # 36 rows of 16 bytes from row 2 to row 37.
+            self.assertTrue(t.row(2).startswith("0000000000  "), t.row(2))
+            self.assertTrue(t.row(37).startswith("0000000560  "), t.row(37))
+            self.assertEqual(t.cell_style(30, 37).pc_bg, 1)
+            # The screen's byte count follows: a page is 576 bytes now.
+            t.send_keys("PageDown")
+            t.wait_for(lambda t: t.row(2).startswith("0000000576  "), what="the next page")
+            self.assertEqual(offset(t), 576)
+
+            resize(t, 100, 30)
+            wait_layout(t)
+            self.assertEqual(offset(t), 576)
+            self.assertTrue(t.row(2).startswith("0000000576  "), t.row(2))
+            self.assertEqual(t.row(28)[:80], SEPARATOR)
+            for n, r in enumerate(t.rows()):
+                self.assertEqual(r[80:].strip(), "", "column 81 on, row %d" % (n + 1))
+            self.assertEqual(t.quit(), 0)
+
+    def test_shrinking_keeps_the_cursor_byte_on_screen(self):
+        with Terminal(args=[self.data], height=40) as t:
+            wait_layout(t)
+            t.send_keys(*["Down"] * 30)
+            t.wait_for(lambda t: offset(t) == 480, what="offset 480")
+            resize(t, 80, 25)
+            wait_layout(t)
+            self.assertEqual(offset(t), 480)
+            shown = [r[:10] for r in t.rows()[1:22]]
+            self.assertIn("0000000480", shown)
+            # The cursor's row is the window's last: Down scrolls by one row.
+            self.assertEqual(shown[-1], "0000000480")
+            t.send_keys("Down")
+            t.wait_for(lambda t: t.row(22).startswith("0000000496"), what="one row on")
+            self.assertEqual(t.quit(), 0)
+
+    def test_below_80x24_a_notice_then_the_screen_again(self):
+        with Terminal(args=[self.data]) as t:
+            wait_layout(t)
+            t.send_keys("Right")
+            t.wait_for(lambda t: offset(t) == 1, what="offset 1")
+            before = t.rows()
+            for width, height in ((79, 25), (80, 23), (40, 10)):
+                with self.subTest(size=(width, height)):
+                    resize(t, width, height)
+                    text = "The terminal is %d x %d; %s" % (width, height, NEEDED)
+                    t.wait_for(lambda t: text in notice(t), what="the notice")
+                    self.assertNotIn("F1 -- Help", t.text())
+            # Keys other than quitting are ignored meanwhile.
+            t.send_keys("Right", "Down", "F5", "q")
+            resize(t, 80, 25)
+            wait_layout(t)
+            self.assertEqual(t.rows(), before)
+            resize(t, 70, 20)
+            t.wait_for(lambda t: NEEDED in notice(t), what="the notice")
+            t.send_keys("M-x")
+            self.assertEqual(t.wait_exit(), 0)
+
+    def test_a_dialog_stays_open_and_usable(self):
+        with Terminal(args=[self.data]) as t:
+            wait_layout(t)
+            t.send_keys("F5")
+            t.wait_for_text("Enter search string")
+            resize(t, 80, 40)
+            wait_layout(t)
+            # Centred again in the taller screen, as it opens at that size.
+            top = t.wait_for_text("SEARCH")
+            bottom = t.wait_for_text("ESC to Abort")
+            self.assertEqual(top, 40 // 2 - (bottom - top + 1) // 2, (top, bottom))
+            resize(t, 60, 20)
+            t.wait_for(lambda t: NEEDED in notice(t), what="the notice")
+            resize(t, 80, 25)
+            wait_layout(t)
+            t.wait_for_text("Enter search string")
+            t.send_text("KLM")
+            t.send_keys("Enter")
+            t.wait_for_no_text("Enter search string")
+            t.wait_for(lambda t: offset(t) == 0x4B, what="the hit")
+            self.assertEqual(t.quit(), 0)
+
+    def test_a_menu_stays_open_and_usable(self):
+        with Terminal(args=[self.data]) as t:
+            wait_layout(t)
+            t.send_keys("F10")
+            t.settle()
+            menu = t.rows()
+            resize(t, 80, 45)
+            t.wait_for(lambda t: t.row(43) == SEPARATOR, what="the separator")
+            # The menu's help line stands on the new last row.
+            self.assertEqual(t.row(45), menu[24])
+            for n in range(1, 22):
+                self.assertEqual(t.row(n)[:80], menu[n - 1][:80], "row %d" % n)
+            t.send_keys("Escape")
+            t.wait_for(lambda t: t.row(2).startswith("0000000000  "), what="the menu gone")
+            self.assertEqual(t.quit(), 0)
+
+
+if __name__ == "__main__":
+    main()
