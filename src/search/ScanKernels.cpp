@@ -74,17 +74,17 @@ long ScanLast(const Pattern& p, const std::uint8_t* buf, long lo, long hi) {
 }
 
 // One hit counted: true when it is the one to stop at.
-inline bool CountOne(std::uint32_t stop, std::uint32_t& t) {
+inline bool CountOne(std::uint64_t stop, std::uint64_t& t) {
     ++t;
     return stop != 0 && t == stop;
 }
 
 bool ScanCount(const Pattern& p, const std::uint8_t* buf, long lo, long hi, bool backward,
-               std::uint32_t stop, std::uint32_t& t, std::uint32_t* stop_index) {
+               std::uint64_t stop, std::uint64_t& t, std::uint64_t* stop_index) {
     for (long k = 0; k <= hi - lo; ++k) {
         const long i = backward ? hi - k : lo + k;
         if (MatchesAt(p, buf + i) && CountOne(stop, t)) {
-            *stop_index = static_cast<std::uint32_t>(i);
+            *stop_index = static_cast<std::uint64_t>(i);
             return true;
         }
     }
@@ -131,19 +131,37 @@ inline __m256i Load(const std::uint8_t* s) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
 }
 
-// Bit k set: start index s + k passes the first- and last-byte test. Reads
-// s[0 .. 63 + off].
+// Lane k all ones: start index s + k passes the first- and last-byte test.
+// Reads s[0 .. 31 + off]. Fold is false when neither end byte is a letter,
+// so that the OR is left out where it changes nothing.
+template <bool Fold>
+[[gnu::always_inline]] inline __m256i Ends(const Lanes& l, const std::uint8_t* s, unsigned off) {
+    __m256i a = Load(s);
+    __m256i b = Load(s + off);
+    if (Fold) {
+        a = _mm256_or_si256(a, l.or0);
+        b = _mm256_or_si256(b, l.or1);
+    }
+    return _mm256_and_si256(_mm256_cmpeq_epi8(a, l.v0), _mm256_cmpeq_epi8(b, l.v1));
+}
+
+// Bit k set: start index s + k passes the end-byte test. Reads s[0 .. 63 + off].
+template <bool Fold>
 [[gnu::always_inline]] inline std::uint64_t Candidates(const Lanes& l, const std::uint8_t* s,
                                                        unsigned off) {
-    const __m256i a0 = _mm256_or_si256(Load(s), l.or0);
-    const __m256i a1 = _mm256_or_si256(Load(s + 32), l.or0);
-    const __m256i b0 = _mm256_or_si256(Load(s + off), l.or1);
-    const __m256i b1 = _mm256_or_si256(Load(s + off + 32), l.or1);
-    const __m256i e0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, l.v0), _mm256_cmpeq_epi8(b0, l.v1));
-    const __m256i e1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, l.v0), _mm256_cmpeq_epi8(b1, l.v1));
-    const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(e0));
-    const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(e1));
+    const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(Ends<Fold>(l, s, off)));
+    const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(Ends<Fold>(l, s + 32, off)));
     return lo | (static_cast<std::uint64_t>(hi) << 32);
+}
+
+// Whether any start index s .. s + 127 passes the end-byte test: the common
+// answer, no, costs one test for 128 indexes. Reads s[0 .. 127 + off].
+template <bool Fold>
+[[gnu::always_inline]] inline bool AnyOf128(const Lanes& l, const std::uint8_t* s, unsigned off) {
+    const __m256i a = _mm256_or_si256(Ends<Fold>(l, s, off), Ends<Fold>(l, s + 32, off));
+    const __m256i b = _mm256_or_si256(Ends<Fold>(l, s + 64, off), Ends<Fold>(l, s + 96, off));
+    const __m256i any = _mm256_or_si256(a, b);
+    return _mm256_testz_si256(any, any) == 0;
 }
 
 // Below 64 start indexes the vector pass has no whole window to read.
@@ -165,7 +183,7 @@ constexpr long kWindow = 64;
     return -1;
 }
 
-long First(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+template <bool Fold> long First(const Pattern& p, const std::uint8_t* buf, unsigned len) {
     const long last = static_cast<long>(len) - p.n;
     if (last < kWindow - 1)
         return ScanFirst(p, buf, 0, last);
@@ -173,8 +191,18 @@ long First(const Pattern& p, const std::uint8_t* buf, unsigned len) {
     const unsigned off = p.n - 1;
     const long end = last - (kWindow - 1); // the last whole window's start
     long i = 0;
+    // Two windows at a time while both are whole, then one.
+    for (; i + kWindow <= end; i += 2 * kWindow) {
+        if (!AnyOf128<Fold>(l, buf + i, off))
+            continue;
+        for (const long w : {i, i + kWindow}) {
+            const long hit = FirstIn(p, buf, w, Candidates<Fold>(l, buf + w, off));
+            if (hit >= 0)
+                return hit;
+        }
+    }
     for (; i <= end; i += kWindow) {
-        const std::uint64_t m = Candidates(l, buf + i, off);
+        const std::uint64_t m = Candidates<Fold>(l, buf + i, off);
         if (m != 0) {
             const long hit = FirstIn(p, buf, i, m);
             if (hit >= 0)
@@ -184,18 +212,27 @@ long First(const Pattern& p, const std::uint8_t* buf, unsigned len) {
     if (i > last)
         return -1;
     // The rest, through the window that ends at the last index.
-    return FirstIn(p, buf, i, Candidates(l, buf + end, off) >> (i - end));
+    return FirstIn(p, buf, i, Candidates<Fold>(l, buf + end, off) >> (i - end));
 }
 
-long Last(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+template <bool Fold> long Last(const Pattern& p, const std::uint8_t* buf, unsigned len) {
     const long last = static_cast<long>(len) - p.n;
     if (last < kWindow - 1)
         return ScanLast(p, buf, 0, last);
     const Lanes l = MakeLanes(p);
     const unsigned off = p.n - 1;
     long i = last - (kWindow - 1);
+    for (; i - kWindow >= 0; i -= 2 * kWindow) {
+        if (!AnyOf128<Fold>(l, buf + i - kWindow, off))
+            continue;
+        for (const long w : {i, i - kWindow}) {
+            const long hit = LastIn(p, buf, w, Candidates<Fold>(l, buf + w, off));
+            if (hit >= 0)
+                return hit;
+        }
+    }
     for (; i >= 0; i -= kWindow) {
-        const std::uint64_t m = Candidates(l, buf + i, off);
+        const std::uint64_t m = Candidates<Fold>(l, buf + i, off);
         if (m != 0) {
             const long hit = LastIn(p, buf, i, m);
             if (hit >= 0)
@@ -205,43 +242,45 @@ long Last(const Pattern& p, const std::uint8_t* buf, unsigned len) {
     const long top = i + kWindow - 1; // indexes 0 .. top are left, top < 63
     if (top < 0)
         return -1;
-    return LastIn(p, buf, 0, Candidates(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1));
+    return LastIn(p, buf, 0,
+                  Candidates<Fold>(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1));
 }
 
 // Counts the candidates of one window in scan order; true when it stopped.
 [[gnu::always_inline]] inline bool CountWindow(const Pattern& p, const std::uint8_t* buf, long base,
-                                               std::uint64_t m, bool backward, std::uint32_t stop,
-                                               std::uint32_t& t, std::uint32_t* stop_index) {
+                                               std::uint64_t m, bool backward, std::uint64_t stop,
+                                               std::uint64_t& t, std::uint64_t* stop_index) {
     if (p.n <= 2) {
         // Every candidate is a hit: count them at once unless the stop is
         // among them.
-        const auto c = static_cast<std::uint32_t>(__builtin_popcountll(m));
-        const std::uint32_t before_stop = stop - t - 1;
+        const auto c = static_cast<std::uint64_t>(__builtin_popcountll(m));
+        const std::uint64_t before_stop = stop - t - 1;
         if (stop == 0 || before_stop >= c) {
             t += c;
             return false;
         }
-        for (std::uint32_t k = 0; k < before_stop; ++k)
+        for (std::uint64_t k = 0; k < before_stop; ++k)
             m &= backward ? ~(std::uint64_t{1} << HighBit(m)) : m - 1;
         t = stop;
-        *stop_index = static_cast<std::uint32_t>(base + (backward ? HighBit(m) : LowBit(m)));
+        *stop_index = static_cast<std::uint64_t>(base + (backward ? HighBit(m) : LowBit(m)));
         return true;
     }
     while (m) {
         const unsigned b = backward ? HighBit(m) : LowBit(m);
         m &= ~(std::uint64_t{1} << b);
         if (MiddleMatches(p, buf + base + b) && CountOne(stop, t)) {
-            *stop_index = static_cast<std::uint32_t>(base + b);
+            *stop_index = static_cast<std::uint64_t>(base + b);
             return true;
         }
     }
     return false;
 }
 
+template <bool Fold>
 void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backward,
-           std::uint32_t stop, std::uint32_t* times_hit, std::uint32_t* stop_index) {
+           std::uint64_t stop, std::uint64_t* times_hit, std::uint64_t* stop_index) {
     const long last = static_cast<long>(len) - p.n;
-    std::uint32_t t = *times_hit;
+    std::uint64_t t = *times_hit;
     if (last < kWindow - 1) {
         ScanCount(p, buf, 0, last, backward, stop, t, stop_index);
         *times_hit = t;
@@ -254,22 +293,45 @@ void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backwar
     if (!backward) {
         long i = 0;
         for (; !stopped && i <= end; i += kWindow)
-            if (const std::uint64_t m = Candidates(l, buf + i, off))
+            if (const std::uint64_t m = Candidates<Fold>(l, buf + i, off))
                 stopped = CountWindow(p, buf, i, m, false, stop, t, stop_index);
         if (!stopped && i <= last)
-            CountWindow(p, buf, i, Candidates(l, buf + end, off) >> (i - end), false, stop, t,
-                        stop_index);
+            CountWindow(p, buf, i, Candidates<Fold>(l, buf + end, off) >> (i - end), false, stop,
+                        t, stop_index);
     } else {
         long i = end;
         for (; !stopped && i >= 0; i -= kWindow)
-            if (const std::uint64_t m = Candidates(l, buf + i, off))
+            if (const std::uint64_t m = Candidates<Fold>(l, buf + i, off))
                 stopped = CountWindow(p, buf, i, m, true, stop, t, stop_index);
         const long top = i + kWindow - 1;
         if (!stopped && top >= 0)
-            CountWindow(p, buf, 0, Candidates(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1),
+            CountWindow(p, buf, 0,
+                        Candidates<Fold>(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1),
                         true, stop, t, stop_index);
     }
     *times_hit = t;
+}
+
+// Whether the lanes must fold: only when an end byte is a letter.
+inline bool FoldsEnds(const Pattern& p) {
+    const Bytes b = EndBytes(p);
+    return (b.or0 | b.or1) != 0;
+}
+
+long First(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+    return FoldsEnds(p) ? First<true>(p, buf, len) : First<false>(p, buf, len);
+}
+
+long Last(const Pattern& p, const std::uint8_t* buf, unsigned len) {
+    return FoldsEnds(p) ? Last<true>(p, buf, len) : Last<false>(p, buf, len);
+}
+
+void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backward,
+           std::uint64_t stop, std::uint64_t* times_hit, std::uint64_t* stop_index) {
+    if (FoldsEnds(p))
+        Count<true>(p, buf, len, backward, stop, times_hit, stop_index);
+    else
+        Count<false>(p, buf, len, backward, stop, times_hit, stop_index);
 }
 
 } // namespace avx2
@@ -329,7 +391,7 @@ long FindLast(const Pattern& p, const std::uint8_t* buf, unsigned len) {
 }
 
 void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backward,
-           std::uint32_t stop, std::uint32_t* times_hit, std::uint32_t* stop_index) {
+           std::uint64_t stop, std::uint64_t* times_hit, std::uint64_t* stop_index) {
     if (p.n == 0 || len < p.n)
         return;
 #ifdef VORA_SCAN_X86
@@ -338,7 +400,7 @@ void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backwar
         return;
     }
 #endif
-    std::uint32_t t = *times_hit;
+    std::uint64_t t = *times_hit;
     ScanCount(p, buf, 0, static_cast<long>(len - p.n), backward, stop, t, stop_index);
     *times_hit = t;
 }

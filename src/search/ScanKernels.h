@@ -25,7 +25,7 @@ long FindLast(const Pattern& p, const std::uint8_t* buf, unsigned len);
 // become equal to it, stores that hit's index in *stop_index and returns at
 // once; *stop_index is not touched otherwise.
 void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backward,
-           std::uint32_t stop, std::uint32_t* times_hit, std::uint32_t* stop_index);
+           std::uint64_t stop, std::uint64_t* times_hit, std::uint64_t* stop_index);
 
 enum class Isa { Portable, Avx2 };
 // The path in use: the fastest the processor has, unless a test chose one.
