@@ -7,78 +7,128 @@
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
 
-SearchBlocks::SearchBlocks(const VoraFile& file, std::uint32_t limit, std::uint32_t window_bytes)
-    : file_(file), limit_(limit), capacity_(std::max<std::uint32_t>(window_bytes, SEARCHBUFFSIZE)) {
+namespace {
+
+// The kernel copies whole pages fastest into a page-aligned buffer from a
+// page-aligned file offset.
+constexpr std::uint32_t kPage = 4096;
+constexpr std::uint32_t kMargin = (SEARCHBUFFSIZE + kPage - 1) / kPage * kPage;
+
+constexpr std::uint64_t PageDown(std::uint64_t x) {
+    return x / kPage * kPage;
+}
+constexpr std::uint64_t PageUp(std::uint64_t x) {
+    return PageDown(x + kPage - 1);
+}
+
+// A chunk in whole pages that holds a block whichever pages its ends lie in.
+std::uint32_t ChunkSize(std::uint32_t asked) {
+    const auto least = static_cast<std::uint32_t>(PageUp(SEARCHBUFFSIZE) + 2 * kPage);
+    return static_cast<std::uint32_t>(PageUp(std::max(asked, least)));
+}
+
+} // namespace
+
+void SearchBlocks::PageFree::operator()(std::uint8_t* p) const {
+    ::operator delete[](p, std::align_val_t{kPage});
+}
+
+SearchBlocks::SearchBlocks(const VoraFile& file, std::uint64_t limit, std::uint32_t chunk_bytes)
+    : file_(file), limit_(limit), chunk_(ChunkSize(chunk_bytes)) {
 }
 
 bool SearchBlocks::Allocate() {
-    window_.reset(new (std::nothrow) std::uint8_t[capacity_]);
-    return window_ != nullptr;
+    auto* p = static_cast<std::uint8_t*>(
+        ::operator new[](kMargin + chunk_ + kMargin, std::align_val_t{kPage}, std::nothrow));
+    buffer_.reset(p);
+    begin_ = p;
+    length_ = 0;
+    return p != nullptr;
 }
 
-const std::uint8_t* SearchBlocks::Block(std::uint32_t start, unsigned want, bool backward,
+const std::uint8_t* SearchBlocks::Block(std::uint64_t start, unsigned want, bool backward,
                                         unsigned& got) {
-    const std::uint64_t s = start;
-    std::uint64_t e = std::min<std::uint64_t>(s + std::min(want, capacity_), limit_);
-    if (e > s && (s < base_ || e > base_ + length_)) {
-        Fill(s, e, backward);
-        e = std::min(e, limit_);
+    want = std::min<unsigned>(want, SEARCHBUFFSIZE);
+    std::uint64_t end = std::min(start + want, limit_);
+    if (end > start && (start < base_ || end > base_ + length_)) {
+        if (backward)
+            FillBackward(start, end);
+        else
+            FillForward(start);
+        end = std::min(end, limit_);
     }
-    got = e > s ? static_cast<unsigned>(e - s) : 0;
-    return got ? window_.get() + (s - base_) : window_.get();
+    got = end > start ? static_cast<unsigned>(end - start) : 0;
+    return got ? begin_ + (start - base_) : buffer_.get();
 }
 
-void SearchBlocks::Fill(std::uint64_t start, std::uint64_t end, bool backward) {
-    std::uint8_t* w = window_.get();
-    if (!backward) {
-        // The window starts at the block; what it already holds of it moves down.
-        std::uint32_t keep = 0;
-        if (start >= base_ && start < base_ + length_) {
-            keep = static_cast<std::uint32_t>(base_ + length_ - start);
-            std::memmove(w, w + (start - base_), keep);
-        }
+void SearchBlocks::FillForward(std::uint64_t start) {
+    std::uint8_t* const chunk = buffer_.get() + kMargin;
+    const std::uint64_t held_end = base_ + length_;
+    if (length_ > 0 && start >= base_ && start < held_end) {
+        // The block's head is the held tail: it moves below the chunk, and
+        // the chunk goes on where the held bytes end.
+        const auto keep = static_cast<std::uint32_t>(held_end - start);
+        std::memmove(chunk - keep, begin_ + (start - base_), keep);
+        const std::uint32_t count =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(chunk_, limit_ - held_end));
+        const std::uint32_t got = ReadAt(held_end, chunk, count);
+        begin_ = chunk - keep;
         base_ = start;
-        length_ = keep;
-        const std::uint64_t want_end = std::min<std::uint64_t>(start + capacity_, limit_);
-        if (want_end > base_ + length_) {
-            const auto count = static_cast<std::uint32_t>(want_end - (base_ + length_));
-            const std::uint32_t got = ReadAt(base_ + length_, w + length_, count);
-            length_ += got;
-            if (got < count)
-                limit_ = base_ + length_;
-        }
-        return;
-    }
-    // Backward the window ends at the block's end and reaches down; what it
-    // already holds of the top moves up.
-    const std::uint64_t new_end = std::min(end, limit_);
-    const std::uint64_t new_base = new_end > capacity_ ? new_end - capacity_ : 0;
-    std::uint64_t read_end = new_end;
-    std::uint32_t kept = 0;
-    if (length_ > 0 && base_ >= new_base && base_ < new_end && base_ + length_ >= new_end) {
-        kept = static_cast<std::uint32_t>(new_end - base_);
-        std::memmove(w + (base_ - new_base), w, kept);
-        read_end = base_;
-    }
-    const auto count = static_cast<std::uint32_t>(read_end - new_base);
-    const std::uint32_t got = ReadAt(new_base, w, count);
-    base_ = new_base;
-    if (got < count) {
-        // The file ends (or fails) here now: nothing above is valid.
-        length_ = got;
-        limit_ = new_base + got;
+        length_ = keep + got;
     } else {
-        length_ = count + kept;
+        const std::uint64_t from = PageDown(start);
+        const std::uint32_t count =
+            from < limit_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(chunk_, limit_ - from))
+                          : 0;
+        const std::uint32_t got = ReadAt(from, chunk, count);
+        begin_ = chunk;
+        base_ = from;
+        length_ = got;
+    }
+}
+
+void SearchBlocks::FillBackward(std::uint64_t start, std::uint64_t end) {
+    std::uint8_t* const chunk_end = buffer_.get() + kMargin + chunk_;
+    if (length_ > 0 && start < base_ && end > base_ && end <= base_ + length_) {
+        // The block's top is the held head: it moves above the chunk, and
+        // the chunk is read from below, ending where the held bytes begin.
+        const auto keep = static_cast<std::uint32_t>(end - base_);
+        std::memmove(chunk_end, begin_, keep);
+        const std::uint64_t from = base_ > chunk_ ? base_ - chunk_ : 0;
+        const auto count = static_cast<std::uint32_t>(base_ - from);
+        std::uint8_t* dest = chunk_end - count;
+        const std::uint32_t got = ReadAt(from, dest, count);
+        begin_ = dest;
+        base_ = from;
+        // A short read: the file ends (or fails) inside this chunk now, and
+        // nothing held above it is valid.
+        length_ = got < count ? got : count + keep;
+    } else {
+        const std::uint64_t top = std::min(PageUp(end), limit_);
+        const std::uint64_t from = top > chunk_ ? PageUp(top - chunk_) : 0;
+        std::uint8_t* dest = buffer_.get() + kMargin;
+        const std::uint32_t got = ReadAt(from, dest, static_cast<std::uint32_t>(top - from));
+        begin_ = dest;
+        base_ = from;
+        length_ = got;
     }
 }
 
 std::uint32_t SearchBlocks::ReadAt(std::uint64_t from, std::uint8_t* dest, std::uint32_t count) {
     if (count == 0)
         return 0;
-    if (dos::lseek(file_.fhandle, static_cast<std::int64_t>(from), dos::SEEK_FROM_START) < 0)
+    const auto at = static_cast<std::int64_t>(from);
+    if (position_ != at && dos::lseek(file_.fhandle, at, dos::SEEK_FROM_START) != at) {
+        position_ = -1;
+        limit_ = std::min(limit_, from);
         return 0;
+    }
     const long n = dos::read(file_.fhandle, dest, count);
     const std::uint32_t got = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+    position_ = n >= 0 ? at + got : -1;
+    // The file ends (or fails) here now.
+    if (got < count)
+        limit_ = std::min(limit_, from + got);
     file_.TableConvert(dest, got);
     return got;
 }
