@@ -40,7 +40,7 @@ void Scan(benchmark::State& state, scan::Isa isa, Kind kind) {
     const auto len = static_cast<unsigned>(block.size());
     for (auto _ : state) {
         if (kind == kCount) {
-            std::uint32_t hits = 0, stop = 0;
+            std::uint64_t hits = 0, stop = 0;
             scan::Count(p, block.data(), len, false, 0, &hits, &stop);
             benchmark::DoNotOptimize(hits);
         } else if (kind == kBackward) {

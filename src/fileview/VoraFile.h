@@ -101,10 +101,10 @@ public:
                                           const std::uint8_t* searchbuffer, unsigned int bytesread);
     std::uint32_t BKsearch_ignore_case(int& found, const std::uint8_t* searchstr,
                                        const std::uint8_t* searchbuffer, unsigned int bytesread);
-    void Fsearch_count(std::uint32_t* stopflag, std::uint32_t* times_hit,
+    void Fsearch_count(std::uint64_t* stopflag, std::uint64_t* times_hit,
                        const std::uint8_t* searchstr, const std::uint8_t* searchbuffer,
                        unsigned int bytesread);
-    void BKsearch_count(std::uint32_t* stopflag, std::uint32_t* times_hit,
+    void BKsearch_count(std::uint64_t* stopflag, std::uint64_t* times_hit,
                         const std::uint8_t* searchstr, const std::uint8_t* searchbuffer,
                         unsigned int bytesread);
 

@@ -242,8 +242,7 @@ template <bool Fold> long Last(const Pattern& p, const std::uint8_t* buf, unsign
     const long top = i + kWindow - 1; // indexes 0 .. top are left, top < 63
     if (top < 0)
         return -1;
-    return LastIn(p, buf, 0,
-                  Candidates<Fold>(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1));
+    return LastIn(p, buf, 0, Candidates<Fold>(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1));
 }
 
 // Counts the candidates of one window in scan order; true when it stopped.
@@ -296,8 +295,8 @@ void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backwar
             if (const std::uint64_t m = Candidates<Fold>(l, buf + i, off))
                 stopped = CountWindow(p, buf, i, m, false, stop, t, stop_index);
         if (!stopped && i <= last)
-            CountWindow(p, buf, i, Candidates<Fold>(l, buf + end, off) >> (i - end), false, stop,
-                        t, stop_index);
+            CountWindow(p, buf, i, Candidates<Fold>(l, buf + end, off) >> (i - end), false, stop, t,
+                        stop_index);
     } else {
         long i = end;
         for (; !stopped && i >= 0; i -= kWindow)
@@ -306,8 +305,8 @@ void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backwar
         const long top = i + kWindow - 1;
         if (!stopped && top >= 0)
             CountWindow(p, buf, 0,
-                        Candidates<Fold>(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1),
-                        true, stop, t, stop_index);
+                        Candidates<Fold>(l, buf, off) & ((std::uint64_t{1} << (top + 1)) - 1), true,
+                        stop, t, stop_index);
     }
     *times_hit = t;
 }

@@ -34,8 +34,7 @@ void SearchBlocks::PageFree::operator()(std::uint8_t* p) const {
 }
 
 SearchBlocks::SearchBlocks(const VoraFile& file, std::uint64_t limit, std::uint32_t chunk_bytes)
-    : file_(file), limit_(limit), chunk_(ChunkSize(chunk_bytes)) {
-}
+    : file_(file), limit_(limit), chunk_(ChunkSize(chunk_bytes)) {}
 
 bool SearchBlocks::Allocate() {
     auto* p = static_cast<std::uint8_t*>(
@@ -78,8 +77,9 @@ void SearchBlocks::FillForward(std::uint64_t start) {
     } else {
         const std::uint64_t from = PageDown(start);
         const std::uint32_t count =
-            from < limit_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(chunk_, limit_ - from))
-                          : 0;
+            from < limit_
+                ? static_cast<std::uint32_t>(std::min<std::uint64_t>(chunk_, limit_ - from))
+                : 0;
         const std::uint32_t got = ReadAt(from, chunk, count);
         begin_ = chunk;
         base_ = from;
@@ -117,15 +117,14 @@ void SearchBlocks::FillBackward(std::uint64_t start, std::uint64_t end) {
 std::uint32_t SearchBlocks::ReadAt(std::uint64_t from, std::uint8_t* dest, std::uint32_t count) {
     if (count == 0)
         return 0;
+    // Always placed: others may move the handle between two reads.
     const auto at = static_cast<std::int64_t>(from);
-    if (position_ != at && dos::lseek(file_.fhandle, at, dos::SEEK_FROM_START) != at) {
-        position_ = -1;
+    if (dos::lseek(file_.fhandle, at, dos::SEEK_FROM_START) != at) {
         limit_ = std::min(limit_, from);
         return 0;
     }
     const long n = dos::read(file_.fhandle, dest, count);
     const std::uint32_t got = n > 0 ? static_cast<std::uint32_t>(n) : 0;
-    position_ = n >= 0 ? at + got : -1;
     // The file ends (or fails) here now.
     if (got < count)
         limit_ = std::min(limit_, from + got);

@@ -56,7 +56,4 @@ private:
     const std::uint8_t* begin_ = nullptr; // the byte at file offset base_
     std::uint64_t base_ = 0;
     std::uint32_t length_ = 0;
-    // Where the handle stands after the last read, so that reading on from
-    // there needs no seek; -1 when unknown.
-    std::int64_t position_ = -1;
 };

@@ -53,22 +53,16 @@ std::uint32_t VoraFile::BKsearch_ignore_case(int& found, const std::uint8_t* pat
         scan::FindLast(PatternOf(pattern, searchstr_length, true), searchbuffer, bytesread), found);
 }
 
-void VoraFile::Fsearch_count(std::uint32_t* stopflag, std::uint32_t* times_hit,
+void VoraFile::Fsearch_count(std::uint64_t* stopflag, std::uint64_t* times_hit,
                              const std::uint8_t* pattern, const std::uint8_t* searchbuffer,
                              unsigned int bytesread) {
-    std::uint64_t t = *times_hit, at = *stopflag;
     scan::Count(PatternOf(pattern, searchstr_length, ignore_case == 1), searchbuffer, bytesread,
-                false, stop_at_value, &t, &at);
-    *times_hit = static_cast<std::uint32_t>(t);
-    *stopflag = static_cast<std::uint32_t>(at);
+                false, stop_at_value, times_hit, stopflag);
 }
 
-void VoraFile::BKsearch_count(std::uint32_t* stopflag, std::uint32_t* times_hit,
+void VoraFile::BKsearch_count(std::uint64_t* stopflag, std::uint64_t* times_hit,
                               const std::uint8_t* pattern, const std::uint8_t* searchbuffer,
                               unsigned int bytesread) {
-    std::uint64_t t = *times_hit, at = *stopflag;
     scan::Count(PatternOf(pattern, searchstr_length, ignore_case == 1), searchbuffer, bytesread,
-                true, stop_at_value, &t, &at);
-    *times_hit = static_cast<std::uint32_t>(t);
-    *stopflag = static_cast<std::uint32_t>(at);
+                true, stop_at_value, times_hit, stopflag);
 }

@@ -90,11 +90,11 @@ TEST_F(SearchBlocksTest, NothingPastTheLimit) {
     EXPECT_EQ(got, 0u);
 }
 
-// A file cut short while it is searched: what was read before the cut is
-// served as it was read, and the blocks end where the file ended when the
-// window last read it.
+// A file cut short while it is searched, below what was read but beyond
+// what is held: each block after the cut is what reading it alone from the
+// cut file gives, and the blocks end at the new end.
 TEST_F(SearchBlocksTest, AFileThatShrinks) {
-    Load(4 * S);
+    Load(8 * S);
     const auto size = static_cast<std::uint32_t>(bytes_.size());
     SearchBlocks forward(vorafile[0], size, kSmallWindow);
     SearchBlocks backward(vorafile[0], size, kSmallWindow);
@@ -103,18 +103,23 @@ TEST_F(SearchBlocksTest, AFileThatShrinks) {
     unsigned got = 0;
     forward.Block(0, S, false, got);
     ASSERT_EQ(got, S);
-    backward.Block(3 * S, S, true, got);
+    backward.Block(7 * S, S, true, got);
     ASSERT_EQ(got, S);
-    std::filesystem::resize_file(file_->path(), S + 100);
+    const std::uint32_t cut = 2 * S + 100;
+    std::filesystem::resize_file(file_->path(), cut);
+    bytes_.resize(cut);
+
     const std::uint8_t* p = forward.Block(S - 1, S, false, got);
-    EXPECT_EQ(Bytes(p, p + got), Expected(S - 1, kSmallWindow - (S - 1), false));
-    forward.Block(kSmallWindow - 10, S, false, got);
-    EXPECT_EQ(got, 10u);
-    backward.Block(2 * S, S, true, got);
-    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(Bytes(p, p + got), Expected(S - 1, S, false));
+    p = forward.Block(2 * S - 2, S, false, got);
+    EXPECT_EQ(Bytes(p, p + got), Expected(2 * S - 2, S, false));
+    EXPECT_EQ(got, cut - (2 * S - 2));
+
+    p = backward.Block(2 * S, S, true, got);
+    EXPECT_EQ(Bytes(p, p + got), Expected(2 * S, S, false));
+    EXPECT_EQ(got, 100u) << "what is left below the new end";
     p = backward.Block(S / 2, S, true, got);
-    EXPECT_EQ(got, S / 2 + 100) << "what is left below the new end";
-    EXPECT_EQ(Bytes(p, p + got), Expected(S / 2, S / 2 + 100, false));
+    EXPECT_EQ(Bytes(p, p + got), Expected(S / 2, S, false));
 }
 
 } // namespace

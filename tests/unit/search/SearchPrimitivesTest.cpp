@@ -54,19 +54,19 @@ long RefFirst(const Bytes& buf, std::size_t bytesread, const Bytes& pat, bool fo
 }
 
 struct RefCount {
-    std::uint32_t times_hit;
-    std::uint32_t stopflag;
+    std::uint64_t times_hit;
+    std::uint64_t stopflag;
 };
 
 RefCount RefCounting(const Bytes& buf, std::size_t bytesread, const Bytes& pat, bool fold,
-                     bool backward, std::uint32_t stop, std::uint32_t times_hit,
-                     std::uint32_t stopflag) {
+                     bool backward, std::uint64_t stop, std::uint64_t times_hit,
+                     std::uint64_t stopflag) {
     for (std::size_t i : RefOrder(bytesread, pat.size(), backward)) {
         if (!RefMatchAt(buf, i, pat, fold))
             continue;
         ++times_hit;
         if (stop != 0 && times_hit == stop)
-            return {times_hit, static_cast<std::uint32_t>(i)};
+            return {times_hit, i};
     }
     return {times_hit, stopflag};
 }
@@ -102,7 +102,7 @@ struct Scanner {
     }
 
     RefCount Count(const Bytes& buf, std::size_t bytesread, bool fold, bool backward,
-                   std::uint32_t stop, std::uint32_t times_hit, std::uint32_t stopflag) {
+                   std::uint64_t stop, std::uint64_t times_hit, std::uint64_t stopflag) {
         file.ignore_case = fold ? 1 : 0;
         file.SetStopAtValue(stop);
         const auto n = static_cast<unsigned>(bytesread);
@@ -196,8 +196,8 @@ TEST(SearchPrimitives, CountCases) {
         Bytes buf;
         Bytes pat;
         bool backward;
-        std::uint32_t stop, before;
-        std::uint32_t want_hits, want_stopflag; // stopflag starts at 12345
+        std::uint64_t stop, before;
+        std::uint64_t want_hits, want_stopflag; // stopflag starts at 12345
     } cases[] = {
         {"41 41 in 41 x4 forward", a4, Bytes{0x41, 0x41}, false, 0, 0, 3, 12345},
         {"41 41 in 41 x4 backward", a4, Bytes{0x41, 0x41}, true, 0, 0, 3, 12345},
@@ -213,7 +213,10 @@ TEST(SearchPrimitives, CountCases) {
         {"stop at the 130th of 200, backward", a200, B("A"), true, 130, 0, 130, 70},
         {"stop at the 70th of 199 pairs, backward", a200, B("AA"), true, 70, 0, 70, 129},
         {"stop at the 66th of 198 triples, forward", a200, B("AAA"), false, 66, 0, 66, 65},
-        {"the running count wraps to the stop", a4, B("A"), false, 1, 0xFFFFFFFEu, 1, 2},
+        {"the running count passes 2^32 to the stop", a4, B("A"), false, 0x100000000u,
+         0xFFFFFFFEu, 0x100000000u, 1},
+        {"the running count passes 2^32 without wrapping", a4, B("A"), true, 1, 0xFFFFFFFEu,
+         0x100000002u, 12345},
     };
     OnEachPath([&] {
         for (const Case& c : cases) {
@@ -294,8 +297,8 @@ TEST(SearchPrimitives, MatchesTheReferenceOnRandomBlocks) {
             for (auto& b : pat)
                 b = alpha[rng() % alpha.size()];
         }
-        const std::uint32_t before = rng() % 3 == 0 ? rng() % 50 : 0;
-        const std::uint32_t stop = rng() % 2 == 0 ? 0 : rng() % 60;
+        const std::uint64_t before = rng() % 3 == 0 ? rng() % 50 : 0;
+        const std::uint64_t stop = rng() % 2 == 0 ? 0 : rng() % 60;
         SCOPED_TRACE(testing::Message() << "round " << round << " len " << len << " n " << n
                                         << " stop " << stop << " before " << before);
         OnEachPath([&] {
