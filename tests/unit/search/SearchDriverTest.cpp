@@ -79,8 +79,8 @@ protected:
         return BoxTextAtWait(dos::headless::WaitCount() - 1);
     }
 
-    std::string Run(std::uint32_t cursor, const char* text, const char* hex, const char* dir,
-                    const char* count, const char* scase, std::uint32_t stop = 0) {
+    std::string Run(std::uint64_t cursor, const char* text, const char* hex, const char* dir,
+                    const char* count, const char* scase, std::uint64_t stop = 0) {
         Slot().GotoOffset(cursor);
         Slot().SetStopAtValue(stop);
         return WithBox([&] { Slot().Search(text, hex, dir, count, scase); });
@@ -90,7 +90,13 @@ protected:
         return WithBox([&] { Slot().SearchAgain(); });
     }
 
-    std::uint32_t Cursor() { return Slot().GetCurrentOffset(); }
+    void LoadSparse(std::uint64_t size, const std::vector<testsupport::Piece>& pieces) {
+        file_ = std::make_unique<testsupport::SparseFile>(size, pieces);
+        ASSERT_TRUE(testsupport::OpenInSlot(Slot(), file_->path()));
+        ASSERT_EQ(Slot().GetFileSize(), size);
+    }
+
+    std::uint64_t Cursor() { return Slot().GetCurrentOffset(); }
 
     std::unique_ptr<TempFile> file_;
 };
@@ -118,6 +124,56 @@ TEST_F(SearchTest, OccurrencesAcrossBlockEdgesAreFound) {
         EXPECT_EQ(Run(c.cursor, "XYZ", "N", c.dir, "N", "Y"), "");
         EXPECT_EQ(Cursor(), c.at);
     }
+}
+
+constexpr std::uint64_t K4 = std::uint64_t{1} << 32;
+
+// Around 4 GiB: hits that straddle it, lie just before or just after it,
+// either way and in counts. The file is sparse, zeros but for the pieces,
+// and every case stops within a few blocks of the edge.
+TEST_F(SearchTest, HitsAroundFourGiB) {
+    LoadSparse(K4 + 200000, {{K4 - 70000, "XYZW"},
+                             {K4 - 40000, "XYZW"},
+                             {K4 - 2, "XYZW"},
+                             {K4 + 10, "XYZW"},
+                             {K4 + 100000, "XYZW"}});
+    struct Case {
+        const char* name;
+        std::uint64_t cursor;
+        const char* dir;
+        const char* count;
+        std::uint64_t stop;
+        std::uint64_t want_cursor;
+        const char* want_box;
+    } cases[] = {
+        {"forward onto the one across 4 GiB", K4 - 39999, "F", "N", 0, K4 - 2, ""},
+        {"forward from the one across to the one after", K4 - 2, "F", "N", 0, K4 + 10, ""},
+        {"forward past 4 GiB", K4 + 11, "F", "N", 0, K4 + 100000, ""},
+        {"backward onto the one across 4 GiB", K4 + 9, "B", "N", 0, K4 - 2, ""},
+        {"backward, the one across ends after the cursor", K4, "B", "N", 0, K4 - 40000, ""},
+        {"backward past 4 GiB", K4 + 200000 - 1, "B", "N", 0, K4 + 100000, ""},
+        {"a count forward", K4 - 50000, "F", "Y", 0, K4 - 50000, "\"XYZW\" found 4 times."},
+        {"a count forward stops on the one across", K4 - 50000, "F", "Y", 2, K4 - 2,
+         "\"XYZW\" found 2 times."},
+        {"a count forward stops past 4 GiB", K4 - 50000, "F", "Y", 4, K4 + 100000,
+         "\"XYZW\" found 4 times."},
+        {"a count backward stops on the one across", K4 + 150000, "B", "Y", 3, K4 - 2,
+         "\"XYZW\" found 3 times."},
+        {"a count backward stops below 4 GiB", K4 + 150000, "B", "Y", 5, K4 - 70000,
+         "\"XYZW\" found 5 times."},
+        {"nothing after the last", K4 + 100001, "F", "N", 0, K4 + 100001,
+         "Search not found: \"XYZW\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.cursor, "XYZW", "N", c.dir, c.count, "Y", c.stop), c.want_box);
+        EXPECT_EQ(Cursor(), c.want_cursor);
+    }
+    // A hex text, and the repeat, across the edge.
+    EXPECT_EQ(Run(K4 - 5, "5859 5A57", "Y", "F", "N", "Y"), "");
+    EXPECT_EQ(Cursor(), K4 - 2);
+    EXPECT_EQ(Again(), "");
+    EXPECT_EQ(Cursor(), K4 + 10);
 }
 
 TEST_F(SearchTest, RangesEndAtTheCursor) {
@@ -345,6 +401,32 @@ TEST_F(SearchTest, ProgressWindow) {
     EXPECT_EQ(InnerText(back, bk, 2, 2, 18), "HEX Search String:");
     EXPECT_EQ(InnerText(back, bk, 2, 3, 5), "\"414\"");
     EXPECT_EQ(InnerText(back, bk, 2, 4, 22), "Percent Complete:  70%");
+}
+
+// Past 4 GiB the figure is still the share of the whole file below the
+// block, stopped by Esc after the first block.
+TEST_F(SearchTest, ProgressPastFourGiB) {
+    const std::uint64_t gib = K4 / 4;
+    LoadSparse(6 * gib, {});
+    struct Case {
+        std::uint64_t cursor;
+        const char* dir;
+        const char* title;
+        const char* figure;
+    } cases[] = {
+        {K4 - 1, "F", "SEARCHING FORWARD", " 66%"},
+        {5 * gib - 1, "F", "SEARCHING FORWARD", " 83%"},
+        {5 * gib + S - 1, "B", "SEARCHING BACKWARDS", " 83%"},
+        {6 * gib - 1, "B", "SEARCHING BACKWARDS", " 99%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figure);
+        PushTypeAhead({27});
+        const std::size_t wait = dos::headless::WaitCount();
+        EXPECT_EQ(Run(c.cursor, "zz", "N", c.dir, "Y", "Y"), "Aborted by user.");
+        EXPECT_EQ(InnerText(wait, c.title, 2, 4, 22), std::string("Percent Complete: ") + c.figure);
+        EXPECT_EQ(Cursor(), c.cursor);
+    }
 }
 
 TEST_F(SearchTest, EmptyFile) {
