@@ -1,0 +1,120 @@
+"""Search in a real terminal on a sparse 6 GiB file: a text across the
+4 GiB edge and one past 5 GiB, forward, backward and with the repeat, and
+counts that run and stop past 4 GiB."""
+
+import os
+import re
+import unittest
+
+from tmuxharness import TempDir, Terminal, main
+
+READY = "F1 -- Help"
+GIB = 1 << 30
+SIZE = 6 * GIB
+ACROSS = 4 * GIB - 3  # "NEEDLE" covers 4 GiB - 3 .. 4 GiB + 2
+PAST_FIVE = 5 * GIB + 777
+START = 4 * GIB - 100000
+
+
+def sparse(d, name, size, marks):
+    """A file of size bytes that costs no disk, zero but for the marks
+    ((offset, bytes) pairs)."""
+    path = os.path.join(d.path, name)
+    with open(path, "wb") as f:
+        f.truncate(size)
+        for offset, data in marks:
+            f.seek(offset)
+            f.write(data)
+    return path
+
+
+def status_offset(t):
+    m = re.search(r"Offset: +(\d+)", t.row(24))
+    return int(m.group(1)) if m else None
+
+
+def wait_offset(t, want):
+    t.wait_for(lambda term: status_offset(term) == want,
+               what="offset %d in the status line" % want)
+
+
+def goto(t, offset):
+    t.send_keys("F4")
+    t.wait_for_text("Goto Offset")
+    t.send_text("%d" % offset)
+    t.send_keys("Enter")
+    wait_offset(t, offset)
+
+
+def search(t, text, answers=()):
+    """F5, the text, then each answer: a key name or text to type."""
+    t.send_keys("F5")
+    t.wait_for_text("HIT ENTER ON ANY LINE TO START SEARCH")
+    t.send_text(text)
+    for a in answers:
+        if a in ("Tab", "BTab", "Up", "Down"):
+            t.send_keys(a)
+        else:
+            t.send_text(a)
+    t.send_keys("Enter")
+
+
+def close_box(t, text):
+    t.wait_for_text(text)
+    t.send_keys("Enter")
+    t.wait_for_no_text(text)
+
+
+class SearchPastFourGiB(unittest.TestCase):
+    def setUp(self):
+        self.dir = TempDir()
+        d = self.dir.__enter__()
+        self.path = sparse(d, "six.bin", SIZE, [(ACROSS, b"NEEDLE"), (PAST_FIVE, b"NEEDLE")])
+
+    def tearDown(self):
+        self.dir.__exit__(None, None, None)
+
+    def test_forward_across_the_edge_then_past_five_gib_and_back(self):
+        with Terminal(args=[self.path]) as t:
+            t.wait_for_text(READY)
+            goto(t, START)
+            search(t, "NEEDLE")
+            wait_offset(t, ACROSS)
+            # The hit's line on top, its first bytes under the cursor.
+            self.assertIn("NEE", t.row(2)[61:])
+            self.assertIn("DLE", t.row(3)[61:])
+            t.send_keys("F6")
+            wait_offset(t, PAST_FIVE)
+            t.send_keys("F9")
+            close_box(t, "Direction is now BACKWARDS.")
+            t.send_keys("F6")
+            wait_offset(t, ACROSS)
+            self.assertEqual(t.quit(), 0)
+
+    def test_backward_from_the_end(self):
+        with Terminal(args=[self.path]) as t:
+            t.wait_for_text(READY)
+            t.send_keys("End")
+            wait_offset(t, SIZE - 1)
+            search(t, "4e 45 45 44 4c 45", ["Tab", "B", "Tab", "Y"])
+            wait_offset(t, PAST_FIVE)
+            t.send_keys("F6")
+            wait_offset(t, ACROSS)
+            self.assertEqual(t.quit(), 0)
+
+    def test_counts_run_and_stop_past_four_gib(self):
+        with Terminal(args=[self.path]) as t:
+            t.wait_for_text(READY)
+            goto(t, START)
+            # Letters folded: the count answer Y, the case answer N.
+            search(t, "needle", ["Tab", "Tab", "Tab", "Y", "Tab", "Tab", "N"])
+            close_box(t, '"needle" found 2 times.')
+            self.assertEqual(status_offset(t), START)
+            search(t, "NEEDLE", ["Tab", "Tab", "Tab", "Y", "Tab", "2"])
+            close_box(t, '"NEEDLE" found 2 times.')
+            wait_offset(t, PAST_FIVE)
+            self.assertEqual(t.quit(), 0)
+
+
+if __name__ == "__main__":
+    main()
