@@ -88,7 +88,6 @@ void PrintSyntax() {
     std::exit(1);
 }
 
-
 // The command line opens at most this many files, as a pattern does.
 constexpr std::uint16_t kMostStartFiles = 5;
 

@@ -144,7 +144,8 @@ TEST_F(BookmarksTest, AFileOfMoreThanAHundredLinesKeepsThemAll) {
     PushKeys({kEsc});
     MarkBookMark();
     EXPECT_EQ(KeysLeft(), 0u);
-    EXPECT_TRUE(ScreenHas(WaitCount() - 1, "The list already holds 100 bookmarks: remove one first."));
+    EXPECT_TRUE(
+        ScreenHas(WaitCount() - 1, "The list already holds 100 bookmarks: remove one first."));
     EXPECT_FALSE(ScreenHas(WaitCount() - 1, "Enter Book Mark"));
     EXPECT_EQ(File(), text);
 
@@ -205,10 +206,8 @@ TEST_F(BookmarksTest, OffsetsPastFourGiBAreWrittenAndReadWhole) {
         std::uint64_t offset;
         const char* line; // as the file keeps it
     } marks[] = {
-        {4294967295ULL, "4294967295 last of 32 bits"},
-        {4294967296ULL, "4294967296 first past"},
-        {9999999999ULL, "9999999999 ten digits"},
-        {10000000000ULL, "10000000000 eleven"},
+        {4294967295ULL, "4294967295 last of 32 bits"}, {4294967296ULL, "4294967296 first past"},
+        {9999999999ULL, "9999999999 ten digits"},      {10000000000ULL, "10000000000 eleven"},
         {kSize - 1, "1099511627775 last byte"},
     };
     std::string want;
