@@ -11,6 +11,7 @@
 #include "KVWINDOW/KVWINDOW.h"
 #include "MainLoop.h"
 #include "MenuLayout.h"
+#include "Relayout.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "shell/Screen.h"
@@ -169,6 +170,8 @@ int VoraMain(int argc, char* argv[]) {
 
     cursor(0);
     MainWindow = InitKVWindows();
+    // From here on a new terminal size lays out the screen and its windows anew.
+    dos::SetResizeHandler(FollowScreenHeight);
 
     vorabookmark = dos::getenv("VORA_BOOK_MARK");
     if (vorabookmark)

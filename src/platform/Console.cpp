@@ -5,11 +5,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ConsoleBackend.h"
+#include "KeyCodes.h"
 #include "ScreenText.h"
 
 namespace dos {
@@ -22,9 +24,10 @@ constexpr int kMaxRows = 50;
 constexpr int kColumns = 80;
 constexpr int kLeastRows = 24;
 constexpr auto kPollPresentInterval = std::chrono::milliseconds(30);
-// Key events that end the program from the too-small notice: Alt-X, Ctrl-C.
-constexpr int kAltX = 0x100 | 45;
-constexpr int kCtrlC = 3;
+// Key events that end the program from the too-small notice, where no
+// question can be shown: Alt-X and the terminal's interrupt and quit keys.
+constexpr int kQuitEvents[] = {0x100 | keycode::ScanOf(keycode::kAltX), keycode::kCtrlC,
+                               keycode::kCtrlBackslash};
 
 struct Model {
     backend::ScreenImage image;
@@ -215,7 +218,7 @@ bool FollowSize(Model& m) {
 // A key typed while the notice shows: dropped, or the end of the program.
 void TakeKeyUnderNotice() {
     const int ev = backend::ReadKeyEvent();
-    if (ev == kAltX || ev == kCtrlC)
+    if (std::find(std::begin(kQuitEvents), std::end(kQuitEvents), ev) != std::end(kQuitEvents))
         std::exit(0);
 }
 

@@ -5,7 +5,6 @@
 #include "KVWINDOW/KVWINDOW.h"
 #include "platform/Dos.h"
 #include "shell/Keys.h"
-#include "shell/Relayout.h"
 #include "shell/Version.h"
 
 VirtWindow* MainWindow = nullptr;
@@ -45,5 +44,4 @@ void CreateTitles() {
         DisplayWindow = new VirtWindow("", "", 15, 1, 15, 1, 15, 1, 80, h - 4, 0, 0);
     DisplayWindow->Show(1, 2);
     displaying_main_screen = 1;
-    dos::SetResizeHandler(FollowScreenHeight);
 }

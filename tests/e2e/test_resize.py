@@ -111,10 +111,18 @@ class Layout(unittest.TestCase):
             resize(t, 80, 25)
             wait_layout(t)
             self.assertEqual(t.rows(), before)
-            resize(t, 70, 20)
-            t.wait_for(lambda t: NEEDED in notice(t), what="the notice")
-            t.send_keys("M-x")
-            self.assertEqual(t.wait_exit(), 0)
+            self.assertEqual(t.quit(), 0)
+
+    def test_quitting_from_the_notice_gives_the_terminal_back(self):
+        # No question fits: Alt-X and the interrupt and quit keys end at once.
+        for key in ("M-x", "C-c", "C-\\"):
+            with self.subTest(key=key), Terminal(args=[self.data], probe=True) as t:
+                wait_layout(t)
+                resize(t, 70, 20)
+                t.wait_for(lambda t: NEEDED in notice(t), what="the notice")
+                t.send_keys(key)
+                self.assertEqual(t.wait_exit(), 0)
+                self.assertIsNone(t.terminal_restored())
 
     def test_a_dialog_stays_open_and_usable(self):
         with Terminal(args=[self.data]) as t:

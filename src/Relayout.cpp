@@ -1,4 +1,4 @@
-#include "shell/Relayout.h"
+#include "Relayout.h"
 
 #include <algorithm>
 

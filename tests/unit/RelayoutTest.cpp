@@ -1,0 +1,182 @@
+#include "Relayout.h"
+
+#include <string>
+#include <vector>
+
+#include "Keys.h"
+#include "MainLoop.h"
+#include "MenuLayout.h"
+#include "TestSupport.h"
+#include "fileview/VoraFile.h"
+#include "platform/Dos.h"
+#include "shell/Screen.h"
+
+using dos::headless::KeyScriptExhausted;
+using dos::headless::PushKeys;
+using dos::headless::PushResize;
+using testsupport::OpenInSlot;
+using testsupport::Row;
+using testsupport::TempFile;
+
+namespace {
+
+using namespace testkeys;
+
+constexpr std::uint8_t kCursor = 0x4F;
+const std::string kSeparator(80, '\xC4');
+
+std::vector<std::uint8_t> Counting(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i);
+    return bytes;
+}
+
+std::string Offset(std::uint64_t n) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%010llu", static_cast<unsigned long long>(n));
+    return text;
+}
+
+// The screen row whose offset column shows n, or 0.
+int RowShowing(std::uint64_t n, int rows) {
+    for (int y = 2; y <= rows - 3; ++y)
+        if (Row(y).substr(0, 10) == Offset(n))
+            return y;
+    return 0;
+}
+
+// The main screen with a 100000-byte file, the handler a start-up installs.
+class RelayoutTest : public testsupport::ProgramTest {
+protected:
+    void Start(int rows) {
+        testsupport::ResetProgram(rows);
+        testsupport::ShowMainScreen();
+        SetupMenu();
+        dos::SetResizeHandler(FollowScreenHeight);
+        ASSERT_TRUE(OpenInSlot(vorafile[0], file_.path()));
+        total_files_open = 1;
+    }
+
+    // The keys, resizes among them, until the script runs out.
+    void Run() { EXPECT_THROW(MainLoop(), KeyScriptExhausted); }
+
+    // What a start at this height shows with the slot's window and cursor
+    // where they are now, cell by cell.
+    std::vector<std::uint8_t> FreshScreen(int rows) {
+        const VoraFile& f = vorafile[0];
+        const std::uint64_t top = f.bufferreadoffset + f.windowoffset;
+        const std::uint16_t row = f.row, column = f.column;
+        Start(rows);
+        vorafile[0].GotoOffset(top);
+        vorafile[0].row = row;
+        vorafile[0].column = column;
+        Run();
+        return dos::headless::Snapshot();
+    }
+
+    TempFile file_{Counting(100000)};
+};
+
+TEST_F(RelayoutTest, TheLinesAndTheScreenFollowTheHeight) {
+    struct Case {
+        int from, to, used;
+    };
+    for (const Case c : {Case{25, 40, 40}, Case{40, 25, 25}, Case{25, 24, 24}, Case{24, 50, 50},
+                         Case{25, 60, 50}, Case{50, 30, 30}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " rows to " + std::to_string(c.to));
+        Start(c.from);
+        PushResize(80, c.to);
+        Run();
+        const int h = c.used;
+        ASSERT_EQ(dos::headless::PresentedRows(), h);
+        EXPECT_EQ(Row(1).substr(0, 36), "VORA II  File Viewer and Byte Editor");
+        EXPECT_EQ(Row(2).substr(0, 10), Offset(0));
+        EXPECT_EQ(Row(h - 3).substr(0, 10), Offset(16u * static_cast<unsigned>(h - 5)));
+        EXPECT_EQ(Row(h - 2), kSeparator);
+        EXPECT_EQ(Row(h - 1).substr(0, 18), "Filename: DATA.BIN");
+        EXPECT_EQ(Row(h).substr(0, 26), "F1 -- Help     F10 for MEN");
+        EXPECT_EQ(WINDOWSIZE, 16u * static_cast<unsigned>(h - 4));
+    }
+}
+
+TEST_F(RelayoutTest, TheCursorStaysOnItsByte) {
+    struct Case {
+        const char* what;
+        int from, to, downs, pagedowns;
+    };
+    const Case cases[] = {
+        {"shrinking below the cursor's row", 40, 25, 30, 0},
+        {"shrinking, cursor above the cut", 40, 25, 5, 0},
+        {"shrinking after a page down", 40, 30, 0, 1},
+        {"growing", 25, 50, 12, 3},
+        {"far into the file, past the first block", 40, 25, 30, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.from);
+        std::vector<int> keys(static_cast<std::size_t>(c.pagedowns), kPgDn);
+        keys.insert(keys.end(), static_cast<std::size_t>(c.downs), kDown);
+        keys.push_back(kRight);
+        PushKeys(keys);
+        PushResize(80, c.to);
+        Run();
+        const std::uint64_t at = vorafile[0].GetCurrentOffset();
+        const int y = RowShowing(at - at % 16, c.to);
+        ASSERT_NE(y, 0) << "offset " << at << " is not on the screen";
+        EXPECT_EQ(dos::headless::AttrAt(13 + 3 * static_cast<int>(at % 16), y), kCursor);
+        // The same screen as a start at this height with the cursor there.
+        EXPECT_EQ(dos::headless::Snapshot(), FreshScreen(c.to));
+    }
+}
+
+TEST_F(RelayoutTest, DialogsComeBackCentredAndTheScreenIsWholeAfterThem) {
+    Start(25);
+    PushKeys({kF5});
+    PushResize(80, 41);
+    PushKeys({kEsc});
+    Run();
+    // While the search box waited at 41 rows: its 20 rows centred as at a
+    // start at that height, its fields in place.
+    int top = 0;
+    for (std::size_t w = 0; w < dos::headless::WaitCount() && top == 0; ++w) {
+        if (dos::headless::SnapshotAtWait(w).size() != 41u * 80 * 2)
+            continue;
+        for (int y = 1; y <= 41 && top == 0; ++y)
+            if (dos::headless::RowTextAtWait(w, y).find("SEARCH") != std::string::npos)
+                top = y;
+        EXPECT_NE(dos::headless::RowTextAtWait(w, top + 4).find("Enter search string:"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(top, 41 / 2 - 20 / 2);
+    // Esc closed it: every cell is as the new layout draws it.
+    EXPECT_EQ(dos::headless::Snapshot(), FreshScreen(41));
+}
+
+TEST_F(RelayoutTest, BelowTheLeastSizeANoticeAndKeysAreDropped) {
+    Start(25);
+    PushKeys({kRight});
+    PushResize(79, 30);
+    PushKeys({kRight, kDown, kF5, 'q', kEnter});
+    PushResize(80, 25);
+    PushKeys({kRight});
+    PushResize(60, 10);
+    Run();
+    // The notice shows while the model keeps the last screen.
+    std::string notice;
+    for (int y = 1; y <= dos::headless::PresentedRows(); ++y)
+        notice += dos::headless::PresentedRow(y) + " ";
+    std::string words;
+    for (const char ch : notice)
+        if (ch != ' ' || (!words.empty() && words.back() != ' '))
+            words += ch;
+    EXPECT_NE(words.find("The terminal is 60 x 10; this program needs at least 80 columns and 24 "
+                         "rows. Alt-X quits."),
+              std::string::npos)
+        << words;
+    EXPECT_EQ(Row(25).substr(0, 10), "F1 -- Help");
+    // Only the keys typed at a size that fits moved the cursor.
+    EXPECT_EQ(vorafile[0].GetCurrentOffset(), 2u);
+}
+
+} // namespace
