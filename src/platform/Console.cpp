@@ -335,13 +335,6 @@ void gotoxy(int x, int y) {
     m.cury = y;
 }
 
-int wherex() {
-    return M().curx;
-}
-int wherey() {
-    return M().cury;
-}
-
 int gettext(int left, int top, int right, int bottom, void* dest, char32_t* wide) {
     Model& m = M();
     if (!RectOnScreen(m, left, top, right, bottom))
@@ -423,23 +416,12 @@ int cprintf(const char* format, ...) {
     return cputs(text);
 }
 
-int putch(int c) {
-    PutOne(M(), static_cast<unsigned char>(c));
-    return c & 0xFF;
-}
-
 void clrscr() {
     Model& m = M();
     for (int y = m.wintop; y <= m.winbottom; ++y)
         for (int x = m.winleft; x <= m.winright; ++x)
             SetBlank(m, x, y, m.attr);
     m.curx = m.cury = 1;
-}
-
-void clreol() {
-    Model& m = M();
-    for (int x = m.winleft + m.curx - 1; x <= m.winright; ++x)
-        SetBlank(m, x, m.wintop + m.cury - 1, m.attr);
 }
 
 int kbhit() {

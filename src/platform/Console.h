@@ -24,8 +24,6 @@ extern int _wscroll;
 void gettextinfo(text_info* r);
 void window(int left, int top, int right, int bottom);
 void gotoxy(int x, int y);
-int wherex();
-int wherey();
 // Copy a screen rectangle to or from memory, 2 bytes a cell (character,
 // attribute), row by row. wide, when given, takes or gives each cell's
 // character outside code page 437 (0: none; see ScreenText.h), one a cell;
@@ -44,9 +42,7 @@ void textattr(int attr);
 // bounded; the result is the count of bytes written.
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int cputs(const char* s);
-int putch(int c);
 void clrscr();
-void clreol();
 
 // 1 when a key is waiting. Brings the screen up to date at most every ~30 ms.
 int kbhit();
