@@ -14,10 +14,6 @@ using namespace keycode;
 constexpr int kLowerR = 114;
 constexpr int kBarFore = 0, kBarBack = 7, kSelFore = 15, kSelBack = 4, kHotFore = 14;
 
-char UpperCase(char c) {
-    return static_cast<char>(AsciiUpper(c));
-}
-
 int Wrap(int n, int count) {
     return n < 1 ? count : n > count ? 1 : n;
 }
@@ -33,7 +29,7 @@ void menuitems::SetItem(const char* str, const char* d, int i) {
 void menuitems::SetHighlightCharacter(const char* ptr) {
     const char* tilde = ptr ? std::strchr(ptr, '~') : nullptr;
     if (tilde)
-        highlight_character = UpperCase(tilde[1]);
+        highlight_character = static_cast<char>(AsciiUpper(tilde[1]));
 }
 
 int MenuObj::AddItem(const char* ptr, const char* d) {
@@ -68,7 +64,7 @@ int MenuObj::GetLongestOption(int i) const {
 }
 
 int MenuObj::GetHighlightLine(int menu, char ch) const {
-    const char want = UpperCase(ch);
+    const char want = static_cast<char>(AsciiUpper(ch));
     int count = 0;
     for (int n = 0; n < total_items; ++n) {
         if (item[n].itemno != menu)

@@ -1,12 +1,12 @@
 // Character routines shared by the dialogs: hex digits, white space and
-// signs before a number, the number readers, and letter case as the C
-// library sees it.
+// signs before a number, the number readers, and the letter case of texts.
 #pragma once
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "KVWINDOW/KVWINDOW.h"
 
 // Value 0-15 of a hex digit of either case; -1 for any other character.
 inline int HexDigitValue(int c) {
@@ -72,19 +72,20 @@ inline std::uint64_t ReadNumber(const char* s, const NumberRules& rules = {}) {
     return minus ? (0 - value) & most : value;
 }
 
-// Upper-cases the text in place.
+// Upper-cases the text in place, as AsciiUpper does each character: a-z
+// only, so code page 437 letters stay as they are in any locale.
 inline void UpperCase(char* s) {
     for (; *s; ++s)
-        *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
+        *s = static_cast<char>(AsciiUpper(static_cast<unsigned char>(*s)));
 }
 
-// Whether a and b are the same text, letters compared without case.
+// Whether a and b are the same text, a-z and A-Z taken as the same.
 inline bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
+        if (AsciiUpper(static_cast<unsigned char>(a[i])) !=
+            AsciiUpper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }

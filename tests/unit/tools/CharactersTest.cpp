@@ -1,6 +1,9 @@
 // The shared number reader under the rules of its users: the Goto field
-// below and above 4 GiB, the bookmark offsets and the table bytes.
+// below and above 4 GiB, the bookmark offsets and the table bytes; the
+// letter case of answers and names.
 #include "tools/Characters.h"
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -54,3 +57,27 @@ TEST(ReadNumber, RulesTable) {
 }
 
 } // namespace
+
+// a-z and nothing else, whatever the locale: code page 437 letters such as
+// 0x82 (e acute) and 0xA4 (n tilde) stay as they are.
+TEST(LetterCase, OnlyAToZChange) {
+    const struct {
+        std::string text;
+        std::string upper;
+    } cases[] = {
+        {"end", "END"},
+        {"mEa", "MEA"},
+        {"a1z~{`", "A1Z~{`"},
+        {"\x82\xA4\xE0\xFF", "\x82\xA4\xE0\xFF"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        UpperCase(text.data());
+        EXPECT_EQ(text, c.upper);
+        EXPECT_TRUE(EqualIgnoringCase(c.text, c.upper));
+    }
+    EXPECT_FALSE(EqualIgnoringCase("\x82", "\x90")); // e acute against E acute
+    EXPECT_FALSE(EqualIgnoringCase("prn", "PRN "));
+}
