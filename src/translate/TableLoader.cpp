@@ -43,10 +43,11 @@ void VoraFile::LoadTable() {
     if (TableName[0] == '\0')
         return;
 
-    // A terminal, a pipe or a socket would wait for text for ever; a
-    // directory is no file to open.
-    if (dos::CouldBlock(TableName, dos::OpenFor::Reading)) {
-        std::error_code ec;
+    // A terminal, a pipe or a socket would wait for text for ever, a disk is
+    // no text; a directory is no file to open.
+    std::error_code ec;
+    if (std::filesystem::is_block_file(TableName, ec) ||
+        dos::CouldBlock(TableName, dos::OpenFor::Reading)) {
         ErrorBox(std::filesystem::is_directory(TableName, ec)
                      ? kOpenFailed
                      : "Not a table file: only a plain file can be loaded!");

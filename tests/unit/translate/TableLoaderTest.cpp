@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
@@ -159,6 +160,23 @@ TEST_F(TableLoaderTest, BadFilesLeaveTheTableAsItWas) {
         EXPECT_TRUE(Showed(c.message));
         EXPECT_FALSE(Showed("Table successfully loaded."));
     }
+}
+
+TEST_F(TableLoaderTest, ADiskIsRefusedUnread) {
+    std::string disk;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec))
+        if (entry.is_block_file(ec)) {
+            disk = entry.path().string();
+            break;
+        }
+    if (disk.empty())
+        GTEST_SKIP() << "no disk device here";
+    VoraFile& slot = vorafile[0];
+    const auto want = slot.table;
+    Load(slot, disk, kEsc);
+    EXPECT_EQ(slot.table, want);
+    EXPECT_TRUE(Showed(kOnlyPlain));
 }
 
 TEST_F(TableLoaderTest, AnEmptyNameOrEscChangesNothing) {
