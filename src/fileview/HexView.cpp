@@ -29,7 +29,7 @@ void Highlight(VirtWindow& win, const VoraFile& f, std::uint64_t offset, unsigne
 }
 
 void DrawCodeBox(const VoraFile& f) {
-    const std::uint64_t at = f.windowoffset + 16u * f.row + f.column;
+    const std::uint64_t at = f.CursorInBuffer();
     const std::uint32_t b0 = BufferByte(f, at), b1 = BufferByte(f, at + 1),
                         b2 = BufferByte(f, at + 2), b3 = BufferByte(f, at + 3);
     const bool intel = f.programmers_box_cpu == 0;
@@ -141,7 +141,7 @@ void VoraFile::DisplayHex() {
             if (!has_buffer || offset >= filesize)
                 win.Write(" ");
             else
-                win.Write("%c", work[k] < 32 ? '.' : static_cast<char>(work[k]));
+                win.Write("%c", ShownCharacter(work[k]));
         }
         SetColors(win, 7, 1);
         if (layout.end_blank)

@@ -25,6 +25,12 @@ struct HexRowLayout {
 HexRowLayout RowLayout(int offset_digits);
 HexRowLayout RowLayout(const VoraFile& f);
 
+// A byte as the character columns show it, after translation: a code below
+// 32 as ".", so that no control code acts on the console.
+inline char ShownCharacter(std::uint8_t code) {
+    return code < 32 ? '.' : static_cast<char>(code);
+}
+
 // The "Using table" box on the separator row, left on the screen until the
 // next redraw paints over it.
 void DrawUsingTableBox();

@@ -65,7 +65,7 @@ void LayOutList(const VoraFile& f, VirtWindow& win) {
             for (int i = 0; i < 4; ++i)
                 put(' ');
         } else {
-            put(c >= 32 ? static_cast<char>(c) : '.');
+            put(ShownCharacter(c));
         }
         if (c != 13 && c != 10 && x > record) {
             ++y;

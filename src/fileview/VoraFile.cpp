@@ -169,7 +169,7 @@ void VoraFile::Display() {
 void VoraFile::ToggleView() {
     if (mode == HEXVIEW) {
         mode = LISTVIEW;
-        listviewoffset = windowoffset + 16u * row + column;
+        listviewoffset = CursorInBuffer();
     } else {
         mode = HEXVIEW;
     }

@@ -60,9 +60,9 @@ public:
     // the block in the buffer is read again and the cursor kept inside the
     // file. The movements call it first.
     void FollowFileLength();
-    std::uint64_t GetCurrentOffset() const {
-        return bufferreadoffset + windowoffset + 16u * row + column;
-    }
+    // The cursor's byte: counted in the read buffer, and in the file.
+    std::uint64_t CursorInBuffer() const { return windowoffset + LINESIZE * row + column; }
+    std::uint64_t GetCurrentOffset() const { return bufferreadoffset + CursorInBuffer(); }
     const char* GetFileName() const { return filename.data(); }
     // The name as the screens show it: upper case. The file system always
     // gets the name as it was given.

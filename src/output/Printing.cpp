@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
+#include "fileview/HexView.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
@@ -243,7 +244,7 @@ void VoraFile::PrintHex() {
             std::copy_n(page.begin() + static_cast<long>(first), n, chbuffer.begin());
             TableConvert(chbuffer.data(), static_cast<unsigned int>(n));
             for (size_t k = 0; k < n; ++k)
-                line += chbuffer[k] < 32 ? '.' : static_cast<char>(chbuffer[k]);
+                line += ShownCharacter(chbuffer[k]);
             out.Line(line);
             L += static_cast<std::uint32_t>(n);
         }
