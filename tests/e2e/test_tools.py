@@ -1,7 +1,8 @@
 """The tools in a real terminal: a name that does not open keeps the slot, a
 directory of more entries than 16 bits count, the table loader's lines and
-the terminals it refuses, and a bookmark past 4 GiB kept with the file's
-other lines and used after a restart."""
+the terminals it refuses, a bookmark save to a full device reported, and a
+bookmark past 4 GiB kept with the file's other lines and used after a
+restart."""
 
 import os
 import re
@@ -126,6 +127,27 @@ class TableLoader(unittest.TestCase):
                 self.assertNotIn("Using table", t.text())
                 self.assertEqual(t.quit(), 0)
 
+
+class BookmarkSaveThatFails(unittest.TestCase):
+    def test_a_full_device_is_reported_and_the_list_kept(self):
+        with TempDir() as d:
+            d.file("data.bin", b"x" * 100)
+            with Terminal(args=["data.bin"], cwd=d.path, env={"VORA_BOOK_MARK": "/dev/full"}) as t:
+                t.wait_for_text("Filename: DATA.BIN", row=24)
+                t.send_keys("M-m")
+                t.wait_for_text("Enter current offset description")
+                t.send_text("no room")
+                t.send_keys("Enter")
+                t.wait_for_text("Could not write BookMark File.  Bookmarks are kept until the next save.")
+                t.send_keys("Escape")
+                t.wait_for_no_text("Could not write BookMark File.")
+                t.send_keys("M-b")
+                t.wait_for_text("==> 0000000000 no room")
+                t.send_keys("Escape")
+                t.wait_for_text("Could not write BookMark File.")
+                t.send_keys("Escape")
+                t.wait_for_no_text("Could not write BookMark File.")
+                self.assertEqual(t.quit(), 0)
 
 class BookmarksPastFourGiB(unittest.TestCase):
     SIX_GIB = 6 << 30
