@@ -57,7 +57,7 @@ _READ_MARK = "__VORA_READ="
 _TTY_MARK = "__VORA_TTY="
 
 
-class Style(namedtuple("Style", "fg bg bold blink reverse")):
+class Style(namedtuple("Style", "fg bg bold blink reverse underline", defaults=(False,))):
     """A cell's look as tmux shows it: fg/bg are ANSI colour numbers 0-15
     (None for the terminal's default), the rest are flags."""
 
@@ -443,7 +443,7 @@ class Terminal:
         """Every cell's Style, as a list of rows."""
         out = [[Style(None, None, False, False, False)] * self.width for _ in range(self.height)]
         fg = bg = None
-        bold = blink = reverse = False
+        bold = blink = reverse = underline = False
         y = x = 0
         data = self._capture(escapes=True)
         i = 0
@@ -462,9 +462,13 @@ class Terminal:
                     p = int(params[j]) if params[j] else 0
                     if p == 0:
                         fg = bg = None
-                        bold = blink = reverse = False
+                        bold = blink = reverse = underline = False
                     elif p == 1:
                         bold = True
+                    elif p == 4:
+                        underline = True
+                    elif p == 24:
+                        underline = False
                     elif p == 5:
                         blink = True
                     elif p == 7:
@@ -505,7 +509,7 @@ class Terminal:
                 x = 0
             else:
                 if y < self.height and x < self.width:
-                    out[y][x] = Style(fg, bg, bold, blink, reverse)
+                    out[y][x] = Style(fg, bg, bold, blink, reverse, underline)
                 x += 1
             i += 1
         return out
