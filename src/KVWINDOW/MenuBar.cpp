@@ -129,15 +129,76 @@ int DrawBar(const MenuObj& m, VirtWindow& top_line, int selected_main_item) {
     return option_x;
 }
 
+// The bar's key: Enter opens the pull-down as Down does; a hot letter first
+// selects its item.
+int ReadBarKey(const MenuObj& m, int& selected_main_item) {
+    const int key = ReadKey();
+    if (key < kExtended) {
+        const int found = m.GetHighlightLine(-1, static_cast<char>(key));
+        if (found != -1)
+            selected_main_item = found;
+    }
+    return key == kEnter ? kDown : key;
+}
+
+void DrawOptions(const MenuObj& m, VirtWindow& option_win, int bar_index, int num_options,
+                 int selected_option) {
+    for (int k = 1; k <= num_options; ++k) {
+        const bool lit = k == selected_option;
+        option_win.GotoXY(2, k);
+        DisplayMenuText(lit ? kSelFore : kBarFore, lit ? kSelBack : kBarBack, &option_win,
+                        m.item[EntryIndex(m, bar_index, k)].GetName());
+    }
+}
+
+// How a pull-down ended: an option chosen, Left or Right to the next bar
+// item's (step -1 or 1), or Esc.
+struct PullDownEnd {
+    enum { chosen, moved, closed } how;
+    int value; // the option chosen, or the step
+};
+
+// Runs the pull-down of bar item bar_index, its left edge at option_x; the
+// window is gone again when this returns.
+PullDownEnd RunPullDown(const MenuObj& m, VirtWindow& bottom_line, int bar_index, int option_x) {
+    const int num_options = m.GetNumOptions(bar_index);
+    VirtWindow option_win("", "", kBarFore, kBarBack, kBarFore, kBarBack, kBarFore, kBarBack,
+                          m.GetLongestOption(bar_index) + 3, num_options + 2, 1, 1);
+    option_win.Show(option_x, 2);
+    int selected_option = 1;
+    for (;;) {
+        DrawOptions(m, option_win, bar_index, num_options, selected_option);
+        ShowDescription(bottom_line, m.item[EntryIndex(m, bar_index, selected_option)]);
+        option_win.Update();
+
+        const int k = ReadKey();
+        if (k < kExtended) {
+            const int found = m.GetHighlightLine(bar_index, static_cast<char>(k));
+            if (found != -1)
+                selected_option = found;
+        }
+        if (k == kUp)
+            selected_option = Wrap(selected_option - 1, num_options);
+        else if (k == kDown)
+            selected_option = Wrap(selected_option + 1, num_options);
+        else if (k == kLeft || k == kRight)
+            return {PullDownEnd::moved, k == kLeft ? -1 : 1};
+        else if (k == kEnter)
+            return {PullDownEnd::chosen, selected_option};
+        else if (k == kEsc)
+            return {PullDownEnd::closed, 0};
+    }
+}
+
 } // namespace
 
 int MenuObj::Display() {
     if (num_main_items <= 0)
         return 0;
     int selected_main_item = 1;
-    int selected_option = 1;
     int retval = 0;
-    int menu_showing = 0;
+    // Left or Right in a pull-down opens the next item's at once.
+    bool reopen = false;
 
     const int screen_width = orgwindow.screenwidth, screen_height = orgwindow.screenheight;
     VirtWindow top_line("", "", kBarFore, kBarBack, kBarFore, kBarBack, kBarFore, kBarBack,
@@ -151,67 +212,24 @@ int MenuObj::Display() {
         const int option_x = DrawBar(*this, top_line, selected_main_item);
         ShowDescription(bottom_line, item[EntryIndex(*this, -1, selected_main_item)]);
 
-        int key = kDown;
-        if (menu_showing) {
-            menu_showing = 0;
-        } else {
-            key = ReadKey();
-            if (key < kExtended) {
-                const int found = GetHighlightLine(-1, static_cast<char>(key));
-                if (found != -1)
-                    selected_main_item = found;
-            }
-        }
-        if (key == kEnter)
-            key = kDown;
-
+        const int key = reopen ? kDown : ReadBarKey(*this, selected_main_item);
+        reopen = false;
         if (key == kLeft) {
             selected_main_item = Wrap(selected_main_item - 1, num_main_items);
         } else if (key == kRight || key == kLowerR) {
             selected_main_item = Wrap(selected_main_item + 1, num_main_items);
         } else if (key == kEsc) {
             return retval;
-        } else if (key == kDown) {
-            const int bar_index = selected_main_item - 1;
-            const int num_options = GetNumOptions(bar_index);
+        } else if (key == kDown && GetNumOptions(selected_main_item - 1) > 0) {
             // A bar item without options has no pull-down to open.
-            if (num_options == 0)
-                continue;
-            VirtWindow option_win("", "", kBarFore, kBarBack, kBarFore, kBarBack, kBarFore,
-                                  kBarBack, GetLongestOption(bar_index) + 3, num_options + 2, 1, 1);
-            option_win.Show(option_x, 2);
-            selected_option = 1;
-            for (bool open = true; open;) {
-                for (int k = 1; k <= num_options; ++k) {
-                    const bool lit = k == selected_option;
-                    option_win.GotoXY(2, k);
-                    DisplayMenuText(lit ? kSelFore : kBarFore, lit ? kSelBack : kBarBack,
-                                    &option_win, item[EntryIndex(*this, bar_index, k)].GetName());
-                }
-                ShowDescription(bottom_line, item[EntryIndex(*this, bar_index, selected_option)]);
-                option_win.Update();
-
-                const int k = ReadKey();
-                retval = -1;
-                if (k < kExtended) {
-                    const int found = GetHighlightLine(bar_index, static_cast<char>(k));
-                    if (found != -1)
-                        selected_option = found;
-                }
-                if (k == kUp) {
-                    selected_option = Wrap(selected_option - 1, num_options);
-                } else if (k == kDown) {
-                    selected_option = Wrap(selected_option + 1, num_options);
-                } else if (k == kLeft || k == kRight) {
-                    selected_main_item =
-                        Wrap(selected_main_item + (k == kLeft ? -1 : 1), num_main_items);
-                    menu_showing = 1;
-                    open = false;
-                } else if (k == kEnter) {
-                    return 1000 + 100 * selected_main_item + selected_option;
-                } else if (k == kEsc) {
-                    open = false;
-                }
+            const PullDownEnd end =
+                RunPullDown(*this, bottom_line, selected_main_item - 1, option_x);
+            retval = -1;
+            if (end.how == PullDownEnd::chosen)
+                return 1000 + 100 * selected_main_item + end.value;
+            if (end.how == PullDownEnd::moved) {
+                selected_main_item = Wrap(selected_main_item + end.value, num_main_items);
+                reopen = true;
             }
         }
     }
