@@ -3,10 +3,10 @@
 #include "Help.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
@@ -26,34 +26,33 @@ constexpr size_t kReadLength = 127;
 // Help texts are small; nothing past this is read.
 constexpr size_t kMostBytes = 4u << 20;
 
-enum class Loaded { Text, Binary, Failed };
+enum class Checked { Text, Binary, Failed };
 
-// The help file's lines, each whole, as the shared line reader gives them.
-Loaded LoadHelpLines(const std::string& path, std::vector<std::string>& lines) {
-    if (path.empty() || dos::CouldBlock(path.c_str(), dos::OpenFor::Reading))
-        return Loaded::Failed;
-    dos::Stream f(path.c_str(), "rb");
-    if (!f)
-        return Loaded::Failed;
-    LineReader reader(f.get());
+// Reads the help file through once: a file with a NUL byte is no help
+// text. Text leaves the stream at its start again.
+Checked CheckHelpText(std::FILE* in) {
+    LineReader reader(in);
     std::string line;
-    while (reader.Consumed() < kMostBytes && reader.Next(line, kMostBytes))
-        lines.push_back(line);
+    while (reader.Consumed() < kMostBytes && reader.Next(line, kMostBytes)) {
+    }
     if (reader.Failed())
-        return Loaded::Failed;
-    return reader.HeldNul() ? Loaded::Binary : Loaded::Text;
+        return Checked::Failed;
+    if (reader.HeldNul())
+        return Checked::Binary;
+    std::rewind(in);
+    return Checked::Text;
 }
 
-// The help text as the viewer reads it: line by line, a line longer than
-// 127 characters in pieces.
+// The help text as the viewer reads it: line by line through the shared
+// line reader, a line longer than 127 characters in pieces.
 class HelpReader {
 public:
-    explicit HelpReader(const std::vector<std::string>& lines_) : lines(lines_) {}
+    explicit HelpReader(std::FILE* in) : reader(in) {}
     bool Next(std::string& line) {
         if (pending.empty()) {
-            if (next == lines.size())
+            if (reader.Consumed() >= kMostBytes || !reader.Next(whole, kMostBytes))
                 return false;
-            pending = lines[next++];
+            pending = whole;
             if (pending.empty()) {
                 line.clear();
                 return true;
@@ -66,8 +65,8 @@ public:
     }
 
 private:
-    const std::vector<std::string>& lines;
-    std::size_t next = 0;
+    LineReader reader;
+    std::string whole;
     std::string_view pending;
 };
 
@@ -107,18 +106,20 @@ void ShowHelp(const char* intag) {
 
 void ShowHelpFile(const char* intag, const std::string& path) {
     const std::string helptag = std::string("<<") + intag + ">>";
-    std::vector<std::string> lines;
-    switch (LoadHelpLines(path, lines)) {
-    case Loaded::Failed:
+    dos::Stream file;
+    if (!path.empty() && !dos::CouldBlock(path.c_str(), dos::OpenFor::Reading))
+        file = dos::Stream(path.c_str(), "rb");
+    switch (file ? CheckHelpText(file.get()) : Checked::Failed) {
+    case Checked::Failed:
         ErrorBox(kOpenFailed);
         return;
-    case Loaded::Binary:
+    case Checked::Binary:
         ErrorBox("Help file RIDADE.HLP is not a text file");
         return;
-    case Loaded::Text:
+    case Checked::Text:
         break;
     }
-    HelpReader helpfptr(lines);
+    HelpReader helpfptr(file.get());
 
     VirtWindow HelpWin("HELP", "ESC to Abort", 7, 0, 14, 0, 0, 7, 80, -1, 1, 0);
     HelpWin.SetTextColor(7);
