@@ -5,6 +5,7 @@
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/HexView.h"
+#include "fileview/LineScan.h"
 #include "fileview/VoraFile.h"
 #include "shell/Boxes.h"
 #include "shell/Screen.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-// The layout never reads the buffer at or past this index.
-constexpr std::uint32_t kListStop = BUFFERSIZE + 1500;
 constexpr std::uint32_t kDefaultRecordLength = 80;
 
 // The record length as the box shows it and the dialog reads it: signed
@@ -35,11 +34,16 @@ void DrawRecordLengthBox(std::uint32_t length) {
 // Lays out the bytes from the top of the view: line feeds end lines, carriage
 // returns are hidden, a tab is four blanks, other control codes show as ".",
 // a line ends after listrecordlength columns, and only 80 columns are drawn.
+// The bytes come from the buffer and, while the window is not full, from the
+// file after it; the unseen rest of a long record is passed over in large
+// reads, which Esc stops.
 void LayOutList(const VoraFile& f, VirtWindow& win) {
     const std::uint64_t rows = static_cast<std::uint64_t>(win.height);
     const std::uint64_t columns = static_cast<std::uint64_t>(win.width);
     const std::uint64_t record = f.listrecordlength;
     std::uint64_t x = 1, y = 1;
+    FileReader reader(f);
+    const ByteSet specials = BytesShownAs(f, {10, 13, 9});
 
     auto put = [&](char ch) {
         if (x > record)
@@ -51,10 +55,35 @@ void LayOutList(const VoraFile& f, VirtWindow& win) {
         ++x;
     };
 
-    for (std::uint64_t index = f.listviewoffset; index < kListStop; ++index) {
-        if (f.bufferreadoffset + index >= f.filesize)
+    std::uint64_t at = f.bufferreadoffset + f.listviewoffset;
+    while (at < f.filesize && y <= rows) {
+        if (x > columns && x <= record) {
+            // Nothing more of this line shows: only its end matters.
+            const std::uint64_t fill = record - x + 1;
+            const std::uint64_t limit = fill < f.filesize - at ? fill : f.filesize - at;
+            std::uint64_t special = 0;
+            const ScanEnd end = FindForward(reader, specials, at, limit, special);
+            if (end == ScanEnd::stopped)
+                return;
+            if (end == ScanEnd::none) {
+                x += limit;
+                at += limit;
+                if (x > record) {
+                    ++y;
+                    x = 1;
+                }
+                continue;
+            }
+            x += special - at;
+            at = special;
+        }
+        std::uint8_t c = 0;
+        const std::uint64_t index = at - f.bufferreadoffset;
+        if (index < BUFFERBYTES)
+            c = f.buffer[index];
+        else if (!reader.ByteAt(at, c))
             break;
-        std::uint8_t c = f.buffer[index];
+        ++at;
         f.TableConvert(&c, 1);
         if (c == 10) {
             ++y;
@@ -71,8 +100,6 @@ void LayOutList(const VoraFile& f, VirtWindow& win) {
             ++y;
             x = 1;
         }
-        if (y > rows)
-            break;
     }
 }
 

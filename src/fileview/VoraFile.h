@@ -54,8 +54,9 @@ public:
     void PageDown();
     void LoadTable();
     void TableConvert(std::uint8_t* ptr, unsigned int len) const;
-    void readonelineforward();
-    void readonelinebackward();
+    // The list view's line steps; false when Esc stopped a long one.
+    bool readonelineforward();
+    bool readonelinebackward();
     // Takes up the file's length anew when another program changed it:
     // the block in the buffer is read again and the cursor kept inside the
     // file. The movements call it first.

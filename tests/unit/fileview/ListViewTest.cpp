@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -220,18 +221,129 @@ TEST_F(ListViewTest, EmptyViews) {
     EXPECT_EQ(Lines(), Texts{});
 }
 
-TEST_F(ListViewTest, StopsAtBufferIndex33500) {
+// Near the end of a block the window reads on into the next: every row of a
+// screen in the middle of a file is filled, and at the end the last line is
+// the file's own.
+TEST_F(ListViewTest, ReadsOnPastTheBufferUntilTheWindowIsFull) {
     std::string text;
     for (int i = 0; i < 4000; ++i)
         text += "abcdefghi\n";
     VoraFile& f = OpenList(text);
     f.listviewoffset = 33400;
     f.DisplayList();
-    EXPECT_EQ(Lines().size(), 10u) << "100 bytes, ten lines, though the file goes on";
-
+    EXPECT_EQ(Lines(), Texts(kRows, "abcdefghi"));
     f.listviewoffset = 33999;
     f.DisplayList();
-    EXPECT_EQ(Lines(), Texts{});
+    Texts want(kRows, "abcdefghi");
+    want[0] = "";
+    EXPECT_EQ(Lines(), want);
+
+    // 100000 bytes without a line feed: records of 80, each its own bytes.
+    std::string records;
+    for (int i = 0; records.size() < 100000; ++i)
+        records += static_cast<char>('A' + i % 26);
+    records.resize(100000);
+    auto record = [&](std::uint64_t at) {
+        return records.substr(at, 80);
+    };
+    VoraFile& g = OpenList(records);
+    for (int i = 0; i < 19; ++i)
+        g.PageDown();
+    g.MoveCursorDown();
+    const std::uint64_t top = 80u * (19 * kRows + 1);
+    EXPECT_EQ(g.GetCurrentOffset(), top);
+    g.DisplayList();
+    for (int n = 1; n <= kRows; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Line(n), record(top + 80u * static_cast<unsigned>(n - 1)));
+    }
+    // At the end the last line is the file's last byte, and nothing after.
+    g.End();
+    for (int i = 0; i < 3; ++i)
+        g.MoveCursorUp();
+    g.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{record(99759), record(99839), record(99919), "D"}));
+}
+
+// A record far longer than the buffer: its unseen rest is passed over to
+// the line after it, wherever that lies.
+TEST_F(ListViewTest, LongRecordsEndWhereTheirLineEnds) {
+    std::string text = "first\n" + std::string(200000, 'w') + "\nafter\n" + std::string(90, 'v');
+    VoraFile& f = OpenList(text);
+    f.listrecordlength = 4294941760u; // 40000 as typed
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{"first", std::string(80, 'w'), "after", std::string(80, 'v')}));
+    f.listrecordlength = 150000;
+    f.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{"first", std::string(80, 'w'), std::string(80, 'w'), "after",
+                              std::string(80, 'v')}));
+    // A tab counts four columns, a carriage return none, also past column 80.
+    std::string tabs = std::string(90, 't') + "\t\r\r" + std::string(8, 't') + "\ntX";
+    VoraFile& g = OpenList(tabs);
+    g.listrecordlength = 100;
+    g.DisplayList();
+    EXPECT_EQ(Lines(), (Texts{std::string(80, 't'), "tt", "tX"}));
+}
+
+// The layout against a model of its rules, byte by byte, on text of long
+// and short lines with tabs and carriage returns, from tops anywhere in the
+// file and across the end of the buffer.
+TEST_F(ListViewTest, LayoutFollowsItsRulesFromAnyTop) {
+    std::mt19937 rng(7);
+    std::string text;
+    while (text.size() < 120000) {
+        const unsigned kind = rng() % 10;
+        const std::size_t run = kind < 6 ? rng() % 60 : kind < 9 ? rng() % 400 : rng() % 5000;
+        for (std::size_t i = 0; i < run; ++i) {
+            const unsigned r = rng() % 40;
+            text += r == 0 ? '\t' : r == 1 ? '\r' : static_cast<char>('a' + r % 26);
+        }
+        text += '\n';
+    }
+    auto model = [&](std::uint64_t top, std::uint64_t record) {
+        Texts rows(kRows);
+        std::uint64_t x = 1, y = 1;
+        auto put = [&](char ch) {
+            if (x > record)
+                return;
+            if (x <= 80)
+                rows[y - 1] += ch;
+            ++x;
+        };
+        for (std::uint64_t i = top; i < text.size() && y <= kRows; ++i) {
+            const char c = text[i];
+            if (c == '\n') {
+                ++y;
+                x = 1;
+                continue;
+            }
+            if (c == '\t')
+                for (int k = 0; k < 4; ++k)
+                    put(' ');
+            else if (c != '\r')
+                put(c);
+            if (c != '\r' && x > record) {
+                ++y;
+                x = 1;
+            }
+        }
+        for (auto& r : rows)
+            r.erase(r.find_last_not_of(' ') + 1);
+        while (!rows.empty() && rows.back().empty())
+            rows.pop_back();
+        return rows;
+    };
+    VoraFile& f = OpenList(text);
+    for (int round = 0; round < 300; ++round) {
+        const std::uint64_t top = rng() % 2 ? rng() % text.size() : 31000 + rng() % 4000;
+        const std::uint64_t record =
+            std::vector<std::uint64_t>{80, 100, 300, 1000, 40000, 4294941760u, 7}[rng() % 7];
+        SCOPED_TRACE(testing::Message() << "top " << top << " record " << record);
+        f.listrecordlength = static_cast<std::uint32_t>(record);
+        f.GotoOffset(top);
+        f.DisplayList();
+        ASSERT_EQ(Lines(), model(top, record));
+    }
 }
 
 TEST_F(ListViewTest, HugeRecordLengthsReadOnlyTheBuffer) {

@@ -470,7 +470,9 @@ TEST_F(ListStepTest, EmptyFileStaysAtOffsetZero) {
     }
 }
 
-TEST_F(ListStepTest, PagesKeepRowAndColumnAndSidewaysMovesOnlyTheLineStart) {
+// A page in the list view puts the cursor on the top line's first byte, as
+// a line step does, whatever row and column the hex view left.
+TEST_F(ListStepTest, PagesPutTheCursorOnTheTopLineAndSidewaysMovesOnlyTheLineStart) {
     std::string text;
     for (int i = 0; i < 60; ++i)
         text += "line " + std::to_string(100 + i) + "\n"; // 9 bytes a line
@@ -479,10 +481,14 @@ TEST_F(ListStepTest, PagesKeepRowAndColumnAndSidewaysMovesOnlyTheLineStart) {
     Slot().column = 4;
     Move(kPgDn);
     EXPECT_EQ(Top(), 21u * 9u);
-    EXPECT_EQ(Slot().row, 3);
-    EXPECT_EQ(Slot().column, 4);
+    EXPECT_EQ(Slot().row, 0);
+    EXPECT_EQ(Slot().column, 0);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 21u * 9u);
+    Slot().row = 2;
+    Slot().column = 7;
     Move(kPgUp);
     EXPECT_EQ(Top(), 0u);
+    EXPECT_EQ(Slot().GetCurrentOffset(), 0u);
     Move(kRight);
     Move(kRight);
     Move(kLeft);
@@ -496,6 +502,66 @@ TEST_F(ListStepTest, PagesKeepRowAndColumnAndSidewaysMovesOnlyTheLineStart) {
     EXPECT_EQ(Top(), 0u);
     Move(kEnd);
     EXPECT_EQ(Top(), 539u);
+}
+
+// Lines far longer than the buffer: the steps find their ends in large
+// reads, wherever they lie, and land where the block-by-block walk would.
+TEST_F(ListStepTest, LongStretchesAreSteppedThrough) {
+    const std::uint64_t far = 200000000, size = 300000000;
+    testsupport::SparseFile file(size, {{1000, "\n"}, {far, "\n"}, {far + 1, "AB"}});
+    Slot().SetListView();
+    ASSERT_TRUE(OpenInSlot(Slot(), file.path()));
+    const struct {
+        std::uint32_t record;
+        int key;
+        std::uint64_t top;
+    } steps[] = {
+        {4294941760u, kDown, 1001},         {4294941760u, kDown, far + 1},
+        {4294941760u, kUp, 1001},           {4294941760u, kUp, 0},
+        {150000000, kDown, 1001},           {150000000, kDown, 150001001},
+        {150000000, kDown, far + 1},        {150000000, kUp, far + 1 - 150000000},
+        {150000000, kUp, 1001},             {4294941760u, kEnd, size - 1},
+        {4294941760u, kUp, far + 1},        {4294941760u, kDown, size - 1},
+        {0, kUp, far + 1},                  {0, kHome, 0},
+        {0, kDown, 0},                      {4294941760u, kPgDn, size - 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.key << " record " << step.record);
+        Slot().listrecordlength = step.record;
+        Move(step.key);
+        EXPECT_EQ(Top(), step.top);
+        EXPECT_EQ(Slot().GetCurrentOffset(), step.top);
+        EXPECT_EQ(Slot().bufferreadoffset, step.top / BUFFERSIZE * BUFFERSIZE);
+        EXPECT_EQ(static_cast<char>(Slot().buffer[Slot().listviewoffset]),
+                  testsupport::BytesAt(file.path(), step.top, 1).at(0));
+    }
+    EXPECT_EQ(dos::headless::KeysLeft(), 0u);
+}
+
+// Esc stops a long step: the view stays where the key found it and the keys
+// typed meanwhile are not acted on.
+TEST_F(ListStepTest, EscStopsALongStep) {
+    const std::uint64_t size = 300000000;
+    testsupport::SparseFile file(size, {{size - 10, "\n"}});
+    Slot().SetListView();
+    ASSERT_TRUE(OpenInSlot(Slot(), file.path()));
+    Slot().listrecordlength = 4294941760u;
+    Slot().GotoOffset(150000000);
+    for (int key : {kDown, kPgDn, kUp, kPgUp}) {
+        SCOPED_TRACE(key);
+        const std::uint64_t block = Slot().bufferreadoffset, top = Top();
+        dos::headless::PushTypeAhead({'x', kEsc, kDown, 'y'});
+        Move(key);
+        EXPECT_EQ(Top(), top);
+        EXPECT_EQ(Slot().bufferreadoffset, block);
+        EXPECT_EQ(Slot().GetCurrentOffset(), 150000000u);
+        EXPECT_EQ(dos::headless::KeysLeft(), 0u);
+    }
+    // Without Esc the step goes through, and what was typed is dropped.
+    dos::headless::PushTypeAhead({'x', kDown});
+    Move(kDown);
+    EXPECT_EQ(Top(), size - 9);
+    EXPECT_EQ(dos::headless::KeysLeft(), 0u);
 }
 
 } // namespace

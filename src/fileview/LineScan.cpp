@@ -1,0 +1,210 @@
+#include "LineScan.h"
+
+#include <cstring>
+#include <new>
+
+#include "fileview/VoraFile.h"
+#include "platform/Console.h"
+#include "platform/DosFile.h"
+#include "platform/KeyCodes.h"
+#include "shell/Keys.h"
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+// The first piece of a search: most line ends are near.
+constexpr std::uint64_t kFirstPiece = std::uint64_t{1} << 16;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// Nonzero when one of the eight bytes of w is zero.
+std::uint64_t HasZeroByte(std::uint64_t w) {
+    return (w - kOnes) & ~w & kHighs;
+}
+
+// Esc pressed since the last look; any other key is dropped, as a search
+// drops it.
+bool EscPressed() {
+    return dos::kbhit() && Vora_getch() == dos::keycode::kEsc;
+}
+
+} // namespace
+
+void ByteSet::Add(std::uint8_t b) {
+    if (member_[b])
+        return;
+    member_[b] = true;
+    if (count_ < 3)
+        values_[static_cast<std::size_t>(count_)] = b;
+    ++count_;
+}
+
+std::size_t ByteSet::FindFirst(const std::uint8_t* p, std::size_t n) const {
+    if (count_ == 0)
+        return n;
+    std::size_t i = 0;
+    if (count_ <= 3) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            std::uint64_t hit = 0;
+            for (int v = 0; v < count_; ++v)
+                hit |= HasZeroByte(w ^ (kOnes * values_[static_cast<std::size_t>(v)]));
+            if (hit)
+                break;
+        }
+    }
+    for (; i < n; ++i)
+        if (member_[p[i]])
+            return i;
+    return n;
+}
+
+std::size_t ByteSet::FindLast(const std::uint8_t* p, std::size_t n) const {
+    if (count_ == 0)
+        return n;
+    std::size_t end = n;
+    if (count_ <= 3) {
+        for (; end >= 8; end -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + end - 8, 8);
+            std::uint64_t hit = 0;
+            for (int v = 0; v < count_; ++v)
+                hit |= HasZeroByte(w ^ (kOnes * values_[static_cast<std::size_t>(v)]));
+            if (hit)
+                break;
+        }
+    }
+    while (end > 0) {
+        --end;
+        if (member_[p[end]])
+            return end;
+    }
+    return n;
+}
+
+ByteSet BytesShownAs(const VoraFile& f, std::initializer_list<std::uint8_t> shown) {
+    ByteSet set;
+    for (int b = 0; b < 256; ++b) {
+        auto c = static_cast<std::uint8_t>(b);
+        f.TableConvert(&c, 1);
+        for (std::uint8_t s : shown)
+            if (c == s)
+                set.Add(static_cast<std::uint8_t>(b));
+    }
+    return set;
+}
+
+FileReader::FileReader(const VoraFile& f) : file_(f) {}
+
+FileReader::~FileReader() = default;
+
+bool FileReader::Load(std::uint64_t start, std::size_t count) {
+    if (!chunk_) {
+        chunk_.reset(new (std::nothrow) std::uint8_t[kChunk]);
+        if (!chunk_)
+            return false;
+    }
+    length_ = 0;
+    start_ = start;
+    if (file_.fhandle < 0)
+        return false;
+    // The view's own reads seek before they read: the position is free.
+    if (dos::lseek(file_.fhandle, static_cast<std::int64_t>(start), dos::SEEK_FROM_START) < 0)
+        return false;
+    const long n = dos::read(file_.fhandle, chunk_.get(), static_cast<unsigned>(count));
+    length_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    return length_ > 0;
+}
+
+const std::uint8_t* FileReader::From(std::uint64_t offset, std::uint64_t limit,
+                                     std::size_t& count) {
+    count = 0;
+    if (offset >= file_.filesize || limit == 0)
+        return nullptr;
+    const std::uint64_t left = file_.filesize - offset;
+    if (limit > left)
+        limit = left;
+    if (!(chunk_ && offset >= start_ && offset < start_ + length_)) {
+        const std::size_t want = limit < kChunk ? static_cast<std::size_t>(limit) : kChunk;
+        if (!Load(offset, want))
+            return nullptr;
+    }
+    const std::uint64_t have = start_ + length_ - offset;
+    count = static_cast<std::size_t>(have < limit ? have : limit);
+    return chunk_.get() + (offset - start_);
+}
+
+const std::uint8_t* FileReader::Before(std::uint64_t offset, std::uint64_t limit,
+                                       std::size_t& count) {
+    count = 0;
+    if (offset > file_.filesize)
+        offset = file_.filesize;
+    if (limit > offset)
+        limit = offset;
+    if (limit == 0)
+        return nullptr;
+    if (!(chunk_ && offset > start_ && offset <= start_ + length_)) {
+        const std::size_t want = limit < kChunk ? static_cast<std::size_t>(limit) : kChunk;
+        if (!Load(offset - want, want) || start_ + length_ < offset)
+            return nullptr;
+    }
+    const std::uint64_t have = offset - start_;
+    count = static_cast<std::size_t>(have < limit ? have : limit);
+    return chunk_.get() + (offset - start_ - count);
+}
+
+bool FileReader::ByteAt(std::uint64_t offset, std::uint8_t& b) {
+    std::size_t count = 0;
+    const std::uint8_t* p = From(offset, kFirstPiece, count);
+    if (count == 0)
+        return false;
+    b = *p;
+    return true;
+}
+
+ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from,
+                    std::uint64_t limit, std::uint64_t& at) {
+    bool first = true;
+    while (limit > 0) {
+        if (!first && EscPressed())
+            return ScanEnd::stopped;
+        std::size_t count = 0;
+        const std::uint8_t* p =
+            reader.From(from, first && limit > kFirstPiece ? kFirstPiece : limit, count);
+        first = false;
+        if (count == 0)
+            return ScanEnd::none;
+        const std::size_t i = set.FindFirst(p, count);
+        if (i < count) {
+            at = from + i;
+            return ScanEnd::found;
+        }
+        from += count;
+        limit -= count;
+    }
+    return ScanEnd::none;
+}
+
+ScanEnd FindBackward(FileReader& reader, const ByteSet& set, std::uint64_t before,
+                     std::uint64_t limit, std::uint64_t& at) {
+    bool first = true;
+    while (limit > 0) {
+        if (!first && EscPressed())
+            return ScanEnd::stopped;
+        std::size_t count = 0;
+        const std::uint8_t* p =
+            reader.Before(before, first && limit > kFirstPiece ? kFirstPiece : limit, count);
+        first = false;
+        if (count == 0)
+            return ScanEnd::none;
+        const std::size_t i = set.FindLast(p, count);
+        if (i < count) {
+            at = before - count + i;
+            return ScanEnd::found;
+        }
+        before -= count;
+        limit -= count;
+    }
+    return ScanEnd::none;
+}
