@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 20;
+// Pieces that stay in the processor's cache: larger reads are slower.
+constexpr std::size_t kChunk = std::size_t{1} << 18;
 // The first piece of a search: most line ends are near.
 constexpr std::uint64_t kFirstPiece = std::uint64_t{1} << 16;
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;

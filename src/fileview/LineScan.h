@@ -32,7 +32,7 @@ private:
 ByteSet BytesShownAs(const VoraFile& f, std::initializer_list<std::uint8_t> shown);
 
 // Reads a slot's file, bytes past its known length never included, in
-// pieces of up to a mebibyte.
+// pieces of up to 256 KiB.
 class FileReader {
 public:
     explicit FileReader(const VoraFile& f);

@@ -1,7 +1,10 @@
 // The list view: the file as text lines, or as fixed-length records, laid
 // out from the read buffer on every redraw; and the record-length dialog.
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/HexView.h"
@@ -29,6 +32,70 @@ void DrawRecordLengthBox(std::uint32_t length) {
     box.XYWrite(2, 1, "%.19s", text);
     box.Show(5, orgwindow.screenheight - 2);
     box.SetStaticWindow();
+}
+
+// The passes over unseen rests of records that the last layouts made: a
+// redraw, or a step of one line, finds most of them again.
+struct UnseenPass {
+    std::uint64_t at, x, to, x_to;
+};
+struct PassMemo {
+    const VoraFile* file = nullptr;
+    std::string name;
+    std::uint64_t filesize = 0, record = 0;
+    std::array<bool, 256> specials{};
+    std::vector<UnseenPass> passes;
+};
+constexpr std::size_t kMemoPasses = 128;
+
+// Goes over the bytes from at on that fill the record without being shown,
+// up to the first tab, carriage return or line feed (as shown), the end of
+// the record or the end of the file; x follows the columns. False when Esc
+// stopped it.
+bool PassUnseen(const VoraFile& f, FileReader& reader, const ByteSet& specials,
+                std::uint64_t& at, std::uint64_t& x) {
+    static PassMemo memo;
+    std::array<bool, 256> members{};
+    for (int b = 0; b < 256; ++b)
+        members[static_cast<std::size_t>(b)] = specials.Has(static_cast<std::uint8_t>(b));
+    if (memo.file != &f || memo.name != f.GetFileName() || memo.filesize != f.filesize ||
+        memo.record != f.listrecordlength || memo.specials != members) {
+        memo.file = &f;
+        memo.name = f.GetFileName();
+        memo.filesize = f.filesize;
+        memo.record = f.listrecordlength;
+        memo.specials = members;
+        memo.passes.clear();
+    }
+    for (const UnseenPass& p : memo.passes) {
+        if (p.at == at && p.x == x) {
+            at = p.to;
+            x = p.x_to;
+            return true;
+        }
+    }
+    const std::uint64_t fill = f.listrecordlength - x + 1;
+    const std::uint64_t limit = fill < f.filesize - at ? fill : f.filesize - at;
+    std::uint64_t special = 0;
+    UnseenPass pass{at, x, 0, 0};
+    switch (FindForward(reader, specials, at, limit, special)) {
+    case ScanEnd::stopped:
+        return false;
+    case ScanEnd::found:
+        x += special - at;
+        at = special;
+        break;
+    case ScanEnd::none:
+        x += limit;
+        at += limit;
+        break;
+    }
+    pass.to = at;
+    pass.x_to = x;
+    if (memo.passes.size() == kMemoPasses)
+        memo.passes.erase(memo.passes.begin());
+    memo.passes.push_back(pass);
+    return true;
 }
 
 // Lays out the bytes from the top of the view: line feeds end lines, carriage
@@ -59,23 +126,15 @@ void LayOutList(const VoraFile& f, VirtWindow& win) {
     while (at < f.filesize && y <= rows) {
         if (x > columns && x <= record) {
             // Nothing more of this line shows: only its end matters.
-            const std::uint64_t fill = record - x + 1;
-            const std::uint64_t limit = fill < f.filesize - at ? fill : f.filesize - at;
-            std::uint64_t special = 0;
-            const ScanEnd end = FindForward(reader, specials, at, limit, special);
-            if (end == ScanEnd::stopped)
+            if (!PassUnseen(f, reader, specials, at, x))
                 return;
-            if (end == ScanEnd::none) {
-                x += limit;
-                at += limit;
-                if (x > record) {
-                    ++y;
-                    x = 1;
-                }
+            if (x > record) {
+                ++y;
+                x = 1;
                 continue;
             }
-            x += special - at;
-            at = special;
+            if (at >= f.filesize)
+                break;
         }
         std::uint8_t c = 0;
         const std::uint64_t index = at - f.bufferreadoffset;
