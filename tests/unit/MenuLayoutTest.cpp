@@ -79,16 +79,72 @@ TEST_F(MenuLayoutTest, PullDownsStandWhereTheirItemsBegin) {
     }
 }
 
+// Every option, chosen by the arrow keys, lit in its pull-down with its
+// description below, and the number it gives, as the menu's table lists them.
 TEST_F(MenuLayoutTest, EveryOptionGivesItsCommandNumber) {
-    const int options[] = {5, 5, 3, 7, 4, 2, 3};
-    for (int b = 1; b <= 7; ++b) {
-        EXPECT_EQ(menu.GetNumOptions(b - 1), options[b - 1]);
-        for (int k = 1; k <= options[b - 1]; ++k) {
-            SCOPED_TRACE(testing::Message() << "bar " << b << " option " << k);
-            PushKeys(Choose(b, k));
-            EXPECT_EQ(menu.Display(), 1000 + 100 * b + k);
-        }
+    const struct {
+        int bar, option;
+        const char* name;
+        const char* description;
+        int number;
+    } options[] = {
+        {1, 1, "New         ctrl-N ", "Open new file.", 1101},
+        {1, 2, "Open...         F2 ", "Open new file.", 1102},
+        {1, 3, "Print...     alt-P ", "Print current view.", 1103},
+        {1, 4, "DOS Shell    alt-S ", "Shell to DOS (keeps VORA waiting in background)", 1104},
+        {1, 5, "Quit    alt-X or Q ", "Exit program.", 1105},
+        {2, 1, "Modify                        F3 ", "Change file contents.", 1201},
+        {2, 2, "Write Block...             alt-C ", "Write specified area to disk.", 1202},
+        {2, 3, "MArk Measure Start            F8 ", "Specify anchor location to measure.", 1203},
+        {2, 4, "--------------------------------- ", "Specify anchor location to measure.", 1204},
+        {2, 5, "Record Length              alt-R ", "Set record length for display.", 1205},
+        {3, 1, "Start...                   F5 ", "Enter data to search for.", 1301},
+        {3, 2, "Again Forward              F6 ",
+         "Perform search from current location with same data.", 1302},
+        {3, 3, "Change Search Direction    F9 ",
+         "Changes Search Direction...Use F6 after this command.", 1303},
+        {4, 1, "Next File                  + ", "View next file.", 1401},
+        {4, 2, "Previous                   - ", "View previous file.", 1402},
+        {4, 3, "Goto                      F4 ", "Goto specified offset in file. 4Gig max.", 1403},
+        {4, 4, "Toggle Hex/Character      F7 ", "Toggle View of data", 1404},
+        {4, 5, "Programmers Codes          / ", "Toggle Programmers Codes", 1405},
+        {4, 6, "Set a Book Mark        alt-M ", "Stores current offset as bookmark", 1406},
+        {4, 7, "List all Book Marks    alt-B ", "Lists all Stored bookmarks", 1407},
+        {5, 1, "TABLE/ASCII       alt-T ", "Toggle translation table and ascii data format. ",
+         1501},
+        {5, 2, "EBCDIC/ASCII      alt-E ", "Toggle EBCDIC translation and ascii data format.  ",
+         1502},
+        {5, 3, "Hex/Dec           alt-H ",
+         "Toggle all number from hex and decimal. (offsets, lengths etc.)", 1503},
+        {5, 4, "Load              alt-L ", "Loads a new table for translation.", 1504},
+        {6, 1, "Calc              tilde  ", "Programmers Calculator. (hex, dec, binary)", 1601},
+        {6, 2, "Free Drive Space  ctrl-F ", "Shows free space on drives", 1602},
+        {7, 1, "Search     alt-F1 ", "Search for help topic.", 1701},
+        {7, 2, "Contents       F1 ", "Display start of help file.", 1702},
+        {7, 3, "About       alt-A ", "Display info about program.", 1703},
+    };
+    // Each pull-down's left frame, in screen columns.
+    const int frame_left[] = {2, 8, 14, 22, 28, 39, 45};
+    int count[7] = {};
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.name);
+        ++count[o.bar - 1];
+        testsupport::ResetProgram();
+        SetupMenu();
+        PushKeys(Choose(o.bar, o.option));
+        EXPECT_EQ(menu.Display(), o.number);
+        // The wait for the last Enter: the option lit, its description below.
+        const auto wait = static_cast<std::size_t>(o.bar + o.option - 1);
+        const std::string name = o.name;
+        const int x = frame_left[o.bar - 1] + 2, y = 2 + o.option;
+        EXPECT_EQ(RowTextAtWait(wait, y).substr(static_cast<std::size_t>(x - 1), name.size()),
+                  name);
+        EXPECT_EQ(dos::headless::AttrAtWait(wait, x + static_cast<int>(name.size()) - 1, y), 0x4F);
+        const std::string bottom = " " + std::string(o.description);
+        EXPECT_EQ(RowTextAtWait(wait, 25).substr(0, bottom.size()), bottom);
     }
+    for (int b = 1; b <= 7; ++b)
+        EXPECT_EQ(menu.GetNumOptions(b - 1), count[b - 1]) << "bar " << b;
 }
 
 TEST_F(MenuLayoutTest, HotLettersAndShownTexts) {
