@@ -88,14 +88,77 @@ TEST_F(MainLoopTest, InterruptAndQuitKeysAskToQuit) {
     }
 }
 
-TEST_F(MainLoopTest, CaseOfCharacterKeysDoesNotMatter) {
-    Open(0, "one.bin");
-    Run({'p'});
-    EXPECT_EQ(vorafile[0].programmers_box_cpu, 1);
-    Run({'P', 'p', 'P'});
-    EXPECT_EQ(vorafile[0].programmers_box_cpu, 0);
-    Run({'/'});
-    EXPECT_EQ(vorafile[0].display_programmers_box, TRUE_);
+// The switches as the screen shows them after the keys: the character
+// column (EBCDIC or not), the offsets' base, the "Using table" box, the code
+// box and its byte order, and the search direction's message.
+TEST_F(MainLoopTest, TogglesShowOnTheScreen) {
+    const std::string raw = "\xC1@\xF1%", ebcdic = "A 1.";
+    const std::string line(80, '\xC4'), table_box = " Using table ";
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+        std::string chars;   // row 2 from column 62
+        std::string offset;  // row 3's offset
+        bool table_box;      // on the separator row
+        const char* box;     // the code box's processor, or null for no box
+        const char* message; // a message on the way, or null
+    } cases[] = {
+        {"nothing", {}, raw, "0000000016", false, nullptr, nullptr},
+        {"Alt-E", {kAltE}, ebcdic, "0000000016", true, nullptr, nullptr},
+        {"Alt-E twice", {kAltE, kAltE}, raw, "0000000016", false, nullptr, nullptr},
+        {"Alt-T", {kAltT}, raw, "0000000016", true, nullptr, nullptr},
+        {"Alt-T under EBCDIC",
+         {kAltE, kAltT, ' '},
+         ebcdic,
+         "0000000016",
+         true,
+         nullptr,
+         "You are already applying the EBCDIC table!"},
+        // EBCDIC goes before a table; the table stays on beneath it.
+        {"Alt-T Alt-E", {kAltT, kAltE}, ebcdic, "0000000016", true, nullptr, nullptr},
+        {"Alt-T Alt-E Alt-E", {kAltT, kAltE, kAltE}, raw, "0000000016", true, nullptr, nullptr},
+        {"Alt-H", {kAltH}, raw, "0000000010", false, nullptr, nullptr},
+        {"Alt-H twice", {kAltH, kAltH}, raw, "0000000016", false, nullptr, nullptr},
+        {"/", {'/'}, raw, "0000000016", false, "INTEL", nullptr},
+        {"/ twice", {'/', '/'}, raw, "0000000016", false, nullptr, nullptr},
+        {"/ p", {'/', 'p'}, raw, "0000000016", false, "MOTOROLA", nullptr},
+        {"/ P p", {'/', 'P', 'p'}, raw, "0000000016", false, "INTEL", nullptr},
+        {"P while the box is off", {'P', '/'}, raw, "0000000016", false, "MOTOROLA", nullptr},
+        {"F9", {kF9, ' '}, raw, "0000000016", false, nullptr, "Direction is now BACKWARDS."},
+        {"F9 twice",
+         {kF9, ' ', kF9, ' '},
+         raw,
+         "0000000016",
+         false,
+         nullptr,
+         "Direction is now FORWARD."},
+    };
+    std::string bytes = raw;
+    bytes.resize(100, 'v');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        files_.push_back(std::make_unique<TempFile>(bytes, "toggles.bin"));
+        ASSERT_TRUE(OpenInSlot(vorafile[0], files_.back()->path()));
+        Run(c.keys);
+        EXPECT_EQ(Row(2).substr(61, 4), c.chars);
+        EXPECT_EQ(Row(3).substr(0, 10), c.offset);
+        EXPECT_EQ(Row(23).substr(33, 13), c.table_box ? table_box : line.substr(0, 13));
+        bool box = false;
+        for (int y = 1; y <= 25; ++y)
+            box = box || Row(y).find("Processor:") != std::string::npos;
+        EXPECT_EQ(box, c.box != nullptr);
+        if (c.box) {
+            bool shown = false;
+            for (int y = 1; y <= 25; ++y)
+                shown =
+                    shown || Row(y).find(std::string("Processor:  ") + c.box) != std::string::npos;
+            EXPECT_TRUE(shown);
+        }
+        if (c.message) {
+            EXPECT_TRUE(Shown(c.message));
+        }
+    }
 }
 
 TEST_F(MainLoopTest, PlusAndMinusStopAtTheEnds) {

@@ -187,28 +187,4 @@ TEST_F(ProgramTest, ReadOnlyThenWritableInOneSlot) {
     });
 }
 
-TEST_F(ProgramTest, TogglesFlipTheirSwitches) {
-    VoraFile f;
-    dos::headless::PushKeys({' '});
-    f.ToggleUsingEBCDIC();
-    f.ToggleUsingTable();
-    EXPECT_EQ(f.using_table, 0); // refused while EBCDIC is on
-    f.ToggleUsingEBCDIC();
-    f.ToggleUsingTable();
-    f.ToggleUsingEBCDIC();
-    EXPECT_EQ(f.using_table, 1);
-    EXPECT_EQ(f.using_EBCDIC, 1);
-
-    EXPECT_EQ(f.display_programmers_box, FALSE_);
-    f.ToggleProgrammersCodeBox();
-    EXPECT_EQ(f.display_programmers_box, TRUE_);
-    f.ToggleHexOffsets();
-    EXPECT_EQ(f.hexoffsets, 1);
-    dos::headless::PushKeys({' ', ' '});
-    f.ToggleSearchDirection();
-    EXPECT_EQ(f.search_direction, 1);
-    f.ToggleSearchDirection();
-    EXPECT_EQ(f.search_direction, 0);
-}
-
 } // namespace
