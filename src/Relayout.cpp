@@ -63,7 +63,7 @@ void FollowScreenHeight(int rows) {
         DisplayWindow = nullptr;
         CreateTitles();
         for (VoraFile& f : vorafile)
-            if (f.FileOk())
+            if (f.FileOk() && !(ViewHeld() && &f == &vorafile[current_file]))
                 KeepCursorInWindow(f);
         VoraFile& f = vorafile[current_file];
         UpdateFileInfo();
@@ -71,6 +71,7 @@ void FollowScreenHeight(int rows) {
             f.DisplayList();
         else
             f.DisplayHex();
+        RedrawOverlays();
     }
     PutBackWindows(shown);
 }

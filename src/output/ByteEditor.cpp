@@ -1,9 +1,11 @@
 // The byte editor: overwrites bytes shown in the hex view, in hex digits or
 // as characters, in a private copy that is written back on request.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
@@ -105,7 +107,7 @@ void VoraFile::Edit() {
     std::array<std::uint8_t, kEditBytes> editbuff{};
     std::memcpy(editbuff.data(), view, bufferlength);
 
-    const int lastline = static_cast<int>(WINDOWSIZE / LINESIZE) - 1;
+    int lastline = static_cast<int>(WINDOWSIZE / LINESIZE) - 1;
     int xpos = column;
     int ypos = row;
     // A cursor left past the end by the list view starts on the last byte.
@@ -136,6 +138,28 @@ void VoraFile::Edit() {
             DrawLowDigit(xpos, ypos, value);
     };
 
+    // A new terminal size redraws the view from the file: the changed bytes
+    // go back over it, and the cursor stays within the rows now shown (the
+    // window holds still while editing, so a cursor below them moves up).
+    bool relaid = false;
+    const ViewOverlay overlay([&] {
+        lastline = static_cast<int>(WINDOWSIZE / LINESIZE) - 1;
+        ypos = std::min(ypos, lastline);
+        row = static_cast<std::uint16_t>(std::min<int>(row, lastline));
+        dos::window(1, 2, 80, orgwindow.screenheight);
+        dos::textcolor(15);
+        dos::textbackground(0);
+        const auto shown = std::min<std::uint32_t>(bufferlength, WINDOWSIZE);
+        for (std::uint32_t i = 0; i < shown; ++i) {
+            if (editbuff[i] == view[i])
+                continue;
+            const int x = static_cast<int>(i % 16), y = static_cast<int>(i / 16);
+            DrawPair(x, y, editbuff[i]);
+            DrawChar(x, y, shown_of(editbuff[i]));
+        }
+        relaid = true;
+    });
+
     int ch = 0;
     while (ch != kEsc) {
         ch = 0;
@@ -150,6 +174,10 @@ void VoraFile::Edit() {
 
         // Wait for the key with the edit cursor drawn: no polling loop.
         dos::waitkey();
+        // The cursor may have moved with a new screen size: the key waits
+        // until the cursor is drawn where it is now.
+        if (std::exchange(relaid, false))
+            continue;
         cursor(0);
         dos::textcolor(7);
         draw_cursor_cell(currentchar);
@@ -227,7 +255,7 @@ void VoraFile::Edit() {
         }
     }
 
-    dos::window(1, 1, screen.screenwidth, screen.screenheight);
+    dos::window(1, 1, orgwindow.screenwidth, orgwindow.screenheight);
     if (std::memcmp(editbuff.data(), view, bufferlength) != 0) {
         char question[80];
         std::snprintf(question, sizeof question, "%lu Byte Buffer has been modified. SAVE (Y/N)?",

@@ -1,6 +1,8 @@
 #include "shell/Screen.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "platform/Dos.h"
@@ -15,6 +17,11 @@ namespace {
 
 constexpr const char* kBanner = "VORA II  File Viewer and Byte Editor";
 constexpr const char* kKeyHelp = "F1 -- Help     F10 for MENU";
+
+std::vector<std::function<void()>>& Overlays() {
+    static std::vector<std::function<void()>> overlays;
+    return overlays;
+}
 
 } // namespace
 
@@ -44,4 +51,22 @@ void CreateTitles() {
         DisplayWindow = new VirtWindow("", "", 15, 1, 15, 1, 15, 1, 80, h - 4, 0, 0);
     DisplayWindow->Show(1, 2);
     displaying_main_screen = 1;
+}
+
+ViewOverlay::ViewOverlay(std::function<void()> redraw) {
+    Overlays().push_back(std::move(redraw));
+}
+
+// Overlays nest: the last made is the first to go.
+ViewOverlay::~ViewOverlay() {
+    Overlays().pop_back();
+}
+
+bool ViewHeld() {
+    return !Overlays().empty();
+}
+
+void RedrawOverlays() {
+    for (const auto& redraw : Overlays())
+        redraw();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class VirtWindow;
 
@@ -14,3 +15,20 @@ extern std::uint32_t WINDOWSIZE;
 // Draws the title, separator, status and key-help lines and shows the
 // display window; sets WINDOWSIZE from the screen height.
 void CreateTitles();
+
+// While it lives, redraw runs each time a new terminal size has laid the
+// main screen out anew, after the view is drawn: a mode that draws over the
+// view (the byte editor) puts its own state back. Meanwhile the current
+// slot's window does not move, so what the mode drew stays on its bytes.
+class ViewOverlay {
+public:
+    explicit ViewOverlay(std::function<void()> redraw);
+    ~ViewOverlay();
+    ViewOverlay(const ViewOverlay&) = delete;
+    ViewOverlay& operator=(const ViewOverlay&) = delete;
+};
+
+// True while a ViewOverlay lives.
+bool ViewHeld();
+// Runs the overlays' redraws, oldest first.
+void RedrawOverlays();

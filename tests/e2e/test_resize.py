@@ -146,6 +146,29 @@ class Layout(unittest.TestCase):
             t.wait_for(lambda t: offset(t) == 0x4B, what="the hit")
             self.assertEqual(t.quit(), 0)
 
+    def test_an_edit_survives_a_resize_and_saves_where_it_was_typed(self):
+        with Terminal(args=[self.data]) as t:
+            wait_layout(t)
+            t.send_keys("Down", "Down", "Down", "F3")
+            t.send_text("41")
+            t.wait_for(lambda t: t.row(5)[12:14] == "41", what="the edited byte")
+            resize(t, 80, 40)
+            t.wait_for(lambda t: t.row(40).startswith("F1 -- Help") and t.row(1).startswith("VORA"),
+                       what="the new layout")
+            t.settle()
+            self.assertEqual(t.row(5)[12:14], "41", t.row(5))
+            t.send_text("ee")
+            t.send_keys("Escape")
+            t.wait_for_text("SAVE (Y/N)?")
+            t.send_text("y")
+            t.wait_for_no_text("SAVE (Y/N)?")
+            self.assertEqual(t.quit(), 0)
+        with open(self.data, "rb") as f:
+            data = f.read()
+        want = bytearray(bytes(range(256)) * 100)
+        want[48], want[49] = 0x41, 0xEE
+        self.assertEqual(data, bytes(want))
+
     def test_a_menu_stays_open_and_usable(self):
         with Terminal(args=[self.data]) as t:
             wait_layout(t)

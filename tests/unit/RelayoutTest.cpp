@@ -179,4 +179,47 @@ TEST_F(RelayoutTest, BelowTheLeastSizeANoticeAndKeysAreDropped) {
     EXPECT_EQ(vorafile[0].GetCurrentOffset(), 2u);
 }
 
+TEST_F(RelayoutTest, AnEditKeepsItsBytesAndLandsWhereItWasTyped) {
+    struct Case {
+        const char* what;
+        int from, to, downs;
+        std::uint64_t first, second; // where the two typed bytes land
+    };
+    const Case cases[] = {
+        {"growing", 25, 40, 3, 48, 49},
+        // The window holds still while editing: the cursor moves up onto the
+        // last row shown, one column on.
+        {"shrinking, cursor below the new last row", 40, 25, 30, 480, 20 * 16 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile file(Counting(5000));
+        Start(c.from);
+        ASSERT_TRUE(OpenInSlot(vorafile[0], file.path()));
+        PushKeys(std::vector<int>(static_cast<std::size_t>(c.downs), kDown));
+        PushKeys({kF3, '4', '1'});
+        PushResize(80, c.to);
+        PushKeys({'e', 'e', kEsc, 'Y'});
+        Run();
+        // Shown over the view at the new size while the editor waited.
+        if (c.downs < c.to - 4) {
+            bool shown = false;
+            for (std::size_t w = 0; w < dos::headless::WaitCount(); ++w)
+                shown =
+                    shown || (dos::headless::SnapshotAtWait(w).size() == 160u * c.to &&
+                              dos::headless::RowTextAtWait(w, 2 + c.downs).substr(12, 2) == "41");
+            EXPECT_TRUE(shown);
+        }
+        EXPECT_EQ(Row(2).substr(0, 10), Offset(0)) << "the window did not move";
+        const std::vector<std::uint8_t> bytes = file.Contents();
+        ASSERT_EQ(bytes.size(), 5000u);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::uint8_t want = i == c.first    ? 0x41
+                                      : i == c.second ? 0xEE
+                                                      : static_cast<std::uint8_t>(i);
+            ASSERT_EQ(bytes[i], want) << "offset " << i;
+        }
+    }
+}
+
 } // namespace
