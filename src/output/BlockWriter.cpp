@@ -21,10 +21,12 @@
 namespace {
 
 constexpr std::uint32_t kChunk = 32000;
-// Chunks are taken one by one (progress and Esc per chunk) but read and
-// written this many at a time: fewer, larger system calls, and no copy
-// through the stream's own buffer.
-constexpr std::uint32_t kChunksPerWrite = 32;
+// The chunks are written one by one (progress and Esc per chunk) but read
+// this many at a time: 1 024 000 bytes, a whole number of pages.
+constexpr std::uint32_t kChunksPerRead = 32;
+constexpr std::uint32_t kReadBytes = kChunk * kChunksPerRead;
+// The copy buffer starts on a page, as the kernel's own pages do.
+constexpr std::size_t kPage = 4096;
 
 // Whether the name is taken, by a file, a link or anything else; looked up
 // without opening it, since opening a pipe for reading would wait.
@@ -33,33 +35,52 @@ bool TargetExists(const char* name) {
     return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
 }
 
-// The target stream, unbuffered: the chunks go out as they are gathered.
-class Target {
-public:
-    Target(const char* name, const char* mode) : stream_(name, mode) {
-        if (stream_)
-            std::setvbuf(stream_.get(), nullptr, _IONBF, 0);
-    }
-    bool IsOpen() const { return stream_.IsOpen(); }
-    std::size_t Write(const std::uint8_t* data, std::size_t n) {
-        return std::fwrite(data, 1, n, stream_.get());
-    }
-    // True when every byte reached the file.
-    bool Close() { return stream_.Close(); }
+// The target stream, unbuffered: the chunks are large.
+dos::Stream OpenTarget(const char* name, const char* mode) {
+    dos::Stream target(name, mode);
+    if (target)
+        std::setvbuf(target.get(), nullptr, _IONBF, 0);
+    return target;
+}
 
-private:
-    dos::Stream stream_;
+struct PageFree {
+    void operator()(std::uint8_t* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
+};
+using CopyBuffer = std::unique_ptr<std::uint8_t[], PageFree>;
+
+CopyBuffer AllocateCopyBuffer() {
+    return CopyBuffer(static_cast<std::uint8_t*>(
+        ::operator new[](kReadBytes, std::align_val_t{kPage}, std::nothrow)));
+}
+
+// The block as the length answer decides it.
+struct Block {
+    std::uint64_t start_location;
+    std::uint64_t length;
 };
 
-} // namespace
+Block DecideBlock(const char* LengthStr, const VoraFile& file) {
+    const std::uint64_t cursoroffset = file.GetCurrentOffset();
+    const std::uint64_t left = file.filesize > cursoroffset ? file.filesize - cursoroffset : 0;
+    if (std::strncmp(LengthStr, "END", 3) == 0)
+        return {cursoroffset, left};
+    if (std::strncmp(LengthStr, "MEA", 3) == 0) {
+        const std::uint64_t mark = file.markedoffset;
+        const std::uint64_t lower = mark < cursoroffset ? mark : cursoroffset;
+        const std::uint64_t higher = mark < cursoroffset ? cursoroffset : mark;
+        // A mark kept from a longer file in this slot ends the block at the
+        // end of this one.
+        const std::uint64_t rest = file.filesize > lower ? file.filesize - lower : 0;
+        const std::uint64_t length = higher - lower + 1;
+        return {lower, length < rest ? length : rest};
+    }
+    const long typed = std::strtol(LengthStr, nullptr, 10);
+    const bool fits = typed >= 0 && static_cast<std::uint64_t>(typed) <= left;
+    return {cursoroffset, fits ? static_cast<std::uint64_t>(typed) : 0};
+}
 
-void VoraFile::Cut() {
-    std::uint32_t start_location = GetCurrentOffset();
-    const char* ModeStr = "wb+";
-    char LengthStr[10] = "";
-    char FilenameStr[51] = "";
-
-    VirtWindow dialog("WRITE to BLOCK", "ESC to Abort", 15, 5, 15, 5, 0, 3, 75, 12, 2, 1);
+// Dialog steps; each false when the user gave up.
+bool AskLength(VirtWindow& dialog, char (&LengthStr)[10]) {
     dialog.XYWrite(2, 2, "Type END to cut from current cursor pos to end of file.");
     dialog.XYWrite(2, 3, "Type MEA to cut from marked location to cursor location.");
     dialog.XYWrite(2, 4, "or Enter a LENGTH of BYTES to write from current cursor location.");
@@ -67,144 +88,216 @@ void VoraFile::Cut() {
     dialog.Show(-1, -1);
     EditLine(dialog, 2, 7, LengthStr);
     if (LengthStr[0] == '\0')
-        return;
+        return false;
     UpperCase(LengthStr);
+    return true;
+}
 
+bool AskTarget(VirtWindow& dialog, char (&FilenameStr)[51]) {
     dialog.XYWrite(2, 8, "Enter Filename to write to:");
     EditLine(dialog, 2, 9, FilenameStr);
-    if (FilenameStr[0] == '\0')
+    return FilenameStr[0] != '\0';
+}
+
+// For a target that exists: "wb+" to overwrite, "ab+" to append, or null
+// when the user quits.
+const char* AskOverwrite() {
+    VirtWindow warning("WARNING", "ESC to Abort", 15, 4, 15, 4, 0, 7, 50, 6, 2, 1);
+    warning.XYWrite(2, 2, "File by that name already exists!");
+    warning.XYWrite(2, 3, "Overwrite, Append or Quit (O/A/Q) ?");
+    warning.Show(-1, -1);
+    char AnswerStr[3] = "";
+    while (AnswerStr[0] != 'O' && AnswerStr[0] != 'A' && AnswerStr[0] != 'Q') {
+        const int key = EditLine(warning, 38, 3, AnswerStr);
+        if (key == 27) {
+            AnswerStr[0] = 'Q';
+            AnswerStr[1] = '\0';
+        }
+        UpperCase(AnswerStr);
+    }
+    warning.Hide();
+    if (AnswerStr[0] == 'Q')
+        return nullptr;
+    return AnswerStr[0] == 'A' ? "ab+" : "wb+";
+}
+
+// How a copy ended, and the bytes of the block that reached the target.
+struct CopyResult {
+    enum Outcome { Done, Aborted, ReadFailed, WriteFailed } outcome;
+    std::uint64_t totalbyteswrit;
+};
+
+// The progress window: "left to write" after every chunk written, so the
+// figure never runs ahead of the target.
+class Progress {
+public:
+    explicit Progress(std::uint64_t orglength)
+        : orglength_(orglength),
+          win_("WRITING", "ESC to Abort", 15, 1, 15, 1, 0, 7, Width(orglength), 5, 2, 1) {
+        win_.Show(-1, -1);
+        // Shown before the first write, which a slow target can hold up.
+        dos::refresh();
+    }
+    void Left(std::uint64_t length) {
+        // Padded: a line that got shorter leaves no column of the last one.
+        win_.XYWrite(2, 2, "%-*s", Width(orglength_) - 4, Line(length, orglength_).c_str());
+        win_.Update();
+    }
+    void Hide() { win_.Hide(); }
+
+private:
+    static std::string Line(std::uint64_t length, std::uint64_t orglength) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%8llu of %8llu left to write.",
+                      static_cast<unsigned long long>(length),
+                      static_cast<unsigned long long>(orglength));
+        return line;
+    }
+    // 50 columns, wider only for a block whose figures need it.
+    static int Width(std::uint64_t orglength) {
+        const int need = static_cast<int>(Line(orglength, orglength).size()) + 4;
+        return need > 50 ? need : 50;
+    }
+
+    std::uint64_t orglength_;
+    VirtWindow win_;
+};
+
+// Whether Esc was typed; any other key is dropped.
+bool EscTyped() {
+    return dos::kbhit() && Vora_getch() == 27;
+}
+
+// Reads up to n bytes, as many reads as it takes: a device or a network file
+// system may give fewer at a time. Fewer come back only at the end of the
+// file or on an error.
+std::uint32_t ReadFully(int fhandle, std::uint8_t* into, std::uint32_t n) {
+    std::uint32_t got = 0;
+    while (got < n) {
+        const long bytesread = dos::read(fhandle, into + got, n - got);
+        if (bytesread <= 0)
+            break;
+        got += static_cast<std::uint32_t>(bytesread);
+    }
+    return got;
+}
+
+// Copies the block from the file's handle into the target, a batch of
+// chunks per read and write. After each write its chunks are told one by
+// one, as if each had been read and written on its own: the keyboard looked
+// at before each and the progress line drawn after it. The handle's
+// position is put back.
+CopyResult CopyBlock(int fhandle, const Block& block, std::FILE* target, std::uint8_t* mybuffer,
+                     Progress& progress) {
+    const dos::PositionGuard orglocation(fhandle);
+    std::uint64_t totalbyteswrit = 0;
+    if (dos::lseek(fhandle, static_cast<std::int64_t>(block.start_location), dos::SEEK_FROM_START) <
+        0)
+        return {CopyResult::ReadFailed, totalbyteswrit};
+    std::uint64_t length = block.length;
+    while (length != 0) {
+        if (EscTyped())
+            return {CopyResult::Aborted, totalbyteswrit};
+        const auto batch = static_cast<std::uint32_t>(length < kReadBytes ? length : kReadBytes);
+        const std::uint32_t got = ReadFully(fhandle, mybuffer, batch);
+        // A file that ended early or failed: its whole chunks are written,
+        // then the copy stops.
+        const std::uint32_t whole = got == batch ? batch : got - got % kChunk;
+        if (whole != 0) {
+            const std::size_t byteswritten = std::fwrite(mybuffer, 1, whole, target);
+            totalbyteswrit += byteswritten;
+            if (byteswritten != whole)
+                return {CopyResult::WriteFailed, totalbyteswrit};
+        }
+        for (std::uint32_t done = 0; done < whole;) {
+            done += whole - done < kChunk ? whole - done : kChunk;
+            progress.Left(length - done);
+            if (done < whole && EscTyped())
+                return {CopyResult::Aborted, totalbyteswrit};
+        }
+        if (whole != batch)
+            return {CopyResult::ReadFailed, totalbyteswrit};
+        length -= batch;
+    }
+    return {CopyResult::Done, totalbyteswrit};
+}
+
+// After a failure: what is left of the target. A file the writer made is
+// removed; into a file that was there, the bytes that reached it are told.
+void ReportWhatWasKept(const char* FilenameStr, bool created, std::uint64_t totalbyteswrit) {
+    char text[80];
+    if (created) {
+        std::remove(FilenameStr);
+        std::snprintf(text, sizeof text,
+                      "The unfinished file was removed (%llu bytes had reached it).",
+                      static_cast<unsigned long long>(totalbyteswrit));
+    } else {
+        std::snprintf(text, sizeof text, "%llu bytes of the block reached the file.",
+                      static_cast<unsigned long long>(totalbyteswrit));
+    }
+    MessageBox(text, 4);
+}
+
+} // namespace
+
+void VoraFile::Cut() {
+    VirtWindow dialog("WRITE to BLOCK", "ESC to Abort", 15, 5, 15, 5, 0, 3, 75, 12, 2, 1);
+    char LengthStr[10] = "";
+    char FilenameStr[51] = "";
+    if (!AskLength(dialog, LengthStr) || !AskTarget(dialog, FilenameStr))
         return;
 
     // Never onto the file being read: by its stored name, or by any other
     // name (relative, a link) that leads to the same file.
     if (EqualIgnoringCase(FilenameStr, filename.data()) || dos::SameFile(fhandle, FilenameStr))
         return;
-
-    // A pipe or socket would take a few kilobytes and then wait for ever.
     if (dos::CouldBlock(FilenameStr, dos::OpenFor::Writing)) {
         ErrorBox("Could not open file for writing!");
         return;
     }
-    if (TargetExists(FilenameStr)) {
-        VirtWindow warning("WARNING", "ESC to Abort", 15, 4, 15, 4, 0, 7, 50, 6, 2, 1);
-        warning.XYWrite(2, 2, "File by that name already exists!");
-        warning.XYWrite(2, 3, "Overwrite, Append or Quit (O/A/Q) ?");
-        warning.Show(-1, -1);
-        char AnswerStr[3] = "";
-        while (AnswerStr[0] != 'O' && AnswerStr[0] != 'A' && AnswerStr[0] != 'Q') {
-            const int key = EditLine(warning, 38, 3, AnswerStr);
-            if (key == 27) {
-                AnswerStr[0] = 'Q';
-                AnswerStr[1] = '\0';
-            }
-            UpperCase(AnswerStr);
-        }
-        warning.Hide();
-        if (AnswerStr[0] == 'Q')
-            return;
-        ModeStr = AnswerStr[0] == 'A' ? "ab+" : "wb+";
-    }
+    const bool existed = TargetExists(FilenameStr);
+    const char* ModeStr = existed ? AskOverwrite() : "wb+";
+    if (!ModeStr)
+        return;
 
-    Target target(FilenameStr, ModeStr);
-    if (!target.IsOpen()) {
+    dos::Stream target = OpenTarget(FilenameStr, ModeStr);
+    if (!target) {
         ErrorBox("Could not open file for writing!");
         return;
     }
-
-    const std::uint32_t cursoroffset = GetCurrentOffset();
-    const std::uint32_t left = filesize > cursoroffset ? filesize - cursoroffset : 0;
-    std::uint32_t length = 0;
-    if (std::strncmp(LengthStr, "END", 3) == 0) {
-        length = left;
-    } else if (std::strncmp(LengthStr, "MEA", 3) == 0) {
-        const std::uint32_t lower = markedoffset < cursoroffset ? markedoffset : cursoroffset;
-        const std::uint32_t higher = markedoffset < cursoroffset ? cursoroffset : markedoffset;
-        start_location = lower;
-        length = higher - lower + 1;
-        // A mark kept from a longer file in this slot ends the block at the
-        // end of this one.
-        const std::uint32_t rest = filesize > lower ? filesize - lower : 0;
-        if (length > rest)
-            length = rest;
-    } else {
-        const long typed = std::strtol(LengthStr, nullptr, 10);
-        length = typed < 0 || static_cast<unsigned long>(typed) > left
-                     ? 0
-                     : static_cast<std::uint32_t>(typed);
-    }
-
-    std::unique_ptr<std::uint8_t[]> mybuffer(new (std::nothrow)
-                                                 std::uint8_t[kChunk * kChunksPerWrite]);
+    const Block block = DecideBlock(LengthStr, *this);
+    const CopyBuffer mybuffer = AllocateCopyBuffer();
     if (!mybuffer) {
         ErrorBox("Could not allocate buffer in Cut Function!");
         return;
     }
 
-    VirtWindow progress("WRITING", "ESC to Abort", 15, 1, 15, 1, 0, 7, 50, 5, 2, 1);
-    progress.Show(-1, -1);
-
-    const std::uint32_t orglength = length;
-    // Every way out puts the handle back where the view left it.
-    const dos::PositionGuard putback(fhandle);
-
-    if (dos::lseek(fhandle, start_location, dos::SEEK_FROM_START) < 0) {
-        ErrorBox("Could not read file in Cut Function!");
-        return;
-    }
-    std::uint32_t totalbyteswrit = 0;
-    std::size_t filled = 0;   // bytes read ahead into the buffer
-    std::size_t gathered = 0; // of those, the chunks taken so far
-    // Writes the chunks gathered so far; false when they did not all go out.
-    auto write_gathered = [&]() {
-        const std::size_t byteswritten = gathered ? target.Write(mybuffer.get(), gathered) : 0;
-        const bool whole = byteswritten == gathered;
-        gathered = filled = 0;
-        if (!whole)
-            ErrorBox("Could not write buffer in Cut Function!");
-        return whole;
-    };
-    while (length != 0) {
-        if (dos::kbhit() && Vora_getch() == 27) {
-            if (write_gathered())
-                MessageBox("Aborted by user.", 4);
-            return;
-        }
-        const unsigned want = length < kChunk ? length : kChunk;
-        // One read fetches the chunks the buffer holds; they are then taken
-        // one by one, as if each were read on its own.
-        if (gathered == filled) {
-            const std::size_t room = kChunk * kChunksPerWrite - filled;
-            const long bytesread = dos::read(fhandle, mybuffer.get() + filled,
-                                             static_cast<unsigned>(length < room ? length : room));
-            filled += bytesread > 0 ? static_cast<std::size_t>(bytesread) : 0;
-        }
-        // The file ended early or failed: stop, never loop on it.
-        if (filled - gathered < want) {
-            if (write_gathered())
-                ErrorBox("Could not read file in Cut Function!");
-            return;
-        }
-        gathered += want;
-        length -= want;
-        totalbyteswrit += want;
-        if ((length == 0 || gathered == kChunk * kChunksPerWrite) && !write_gathered())
-            return;
-        char line[48];
-        std::snprintf(line, sizeof line, "%8lu of %8lu left to write.",
-                      static_cast<unsigned long>(length), static_cast<unsigned long>(orglength));
-        // Padded: a line that got shorter leaves no column of the last one.
-        progress.XYWrite(2, 2, "%-46s", line);
-        progress.Update();
-    }
-
-    progress.Hide();
+    Progress progress(block.length);
+    CopyResult result = CopyBlock(fhandle, block, target.get(), mybuffer.get(), progress);
+    if (result.outcome == CopyResult::Done)
+        progress.Hide();
     // A full disk can show only at the close on some file systems.
-    if (!target.Close()) {
-        ErrorBox("Could not write buffer in Cut Function!");
-        return;
+    if (!target.Close() && result.outcome == CopyResult::Done)
+        result.outcome = CopyResult::WriteFailed;
+    switch (result.outcome) {
+    case CopyResult::Done: {
+        char text[100];
+        std::snprintf(text, sizeof text, "%llu bytes written to file: %s",
+                      static_cast<unsigned long long>(result.totalbyteswrit), FilenameStr);
+        MessageBox(text, 2);
+        break;
     }
-    char text[100];
-    std::snprintf(text, sizeof text, "%lu bytes written to file: %s",
-                  static_cast<unsigned long>(totalbyteswrit), FilenameStr);
-    MessageBox(text, 2);
+    case CopyResult::Aborted:
+        // The chunks written stay: the user chose to stop.
+        MessageBox("Aborted by user.", 4);
+        break;
+    case CopyResult::ReadFailed:
+        ErrorBox("Could not read file in Cut Function!");
+        ReportWhatWasKept(FilenameStr, !existed, result.totalbyteswrit);
+        break;
+    case CopyResult::WriteFailed:
+        ErrorBox("Could not write buffer in Cut Function!");
+        ReportWhatWasKept(FilenameStr, !existed, result.totalbyteswrit);
+        break;
+    }
 }

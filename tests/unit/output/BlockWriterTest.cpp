@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "Keys.h"
@@ -236,6 +238,7 @@ TEST_F(BlockWriterTest, FailuresAreReportedAndNeverCalledSuccess) {
         {"a directory", "/tmp", {}, "Could not open file for writing!"},
         {"a full disk", "/dev/full", {'O', kEnter}, "Could not write buffer in Cut Function!"},
     };
+    const std::string reached = "0 bytes of the block reached the file.";
     for (const Case& c : cases) {
         for (const char* length : {"END", "1"}) {
             SCOPED_TRACE(std::string(c.name) + ", " + length);
@@ -244,9 +247,13 @@ TEST_F(BlockWriterTest, FailuresAreReportedAndNeverCalledSuccess) {
             Answer(length, c.target);
             PushKeys(c.answer);
             PushKeys({kEsc});
+            const bool written = c.target == "/dev/full";
+            if (written)
+                PushKeys({' '});
             slot.Cut();
             EXPECT_EQ(KeysLeft(), 0u);
             EXPECT_TRUE(Showed(c.message));
+            EXPECT_EQ(Showed(reached), written);
             EXPECT_FALSE(Showed("bytes written to file"));
         }
     }
@@ -255,10 +262,11 @@ TEST_F(BlockWriterTest, FailuresAreReportedAndNeverCalledSuccess) {
 TEST_F(BlockWriterTest, AFullDiskStopsALongCopy) {
     VoraFile& slot = Load(Pattern(3000000), 0);
     Answer("END", "/dev/full");
-    PushKeys({'O', kEnter, kEsc});
+    PushKeys({'O', kEnter, kEsc, ' '});
     slot.Cut();
     EXPECT_EQ(KeysLeft(), 0u);
     EXPECT_TRUE(Showed("Could not write buffer in Cut Function!"));
+    EXPECT_TRUE(Showed("0 bytes of the block reached the file."));
     EXPECT_FALSE(Showed("bytes written to file"));
 }
 
@@ -277,28 +285,189 @@ TEST_F(BlockWriterTest, APipeOrSocketIsNoTarget) {
 }
 
 TEST_F(BlockWriterTest, ASourceCutShortEndsTheCopy) {
-    VoraFile& slot = Load(Pattern(100000), 0);
-    fs::resize_file(file->path(), 40000);
-    Answer("END", Target());
-    PushKeys({kEsc});
-    slot.Cut();
-    EXPECT_EQ(KeysLeft(), 0u);
-    EXPECT_TRUE(Showed("Could not read file in Cut Function!"));
-    EXPECT_FALSE(Showed("bytes written to file"));
-    EXPECT_EQ(ReadAll(Target()), Slice(Pattern(100000), 0, 32000)) << "whole chunks stay";
+    // The whole chunks read stay in a target that was there; a target the
+    // copy made is removed, since it would look like a whole block.
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "appended to" : "created");
+        testsupport::ResetProgram();
+        VoraFile& slot = Load(Pattern(100000), 0);
+        fs::resize_file(file->path(), 40000);
+        if (existed)
+            WriteAll(Target(), "old");
+        Answer("END", Target());
+        if (existed)
+            PushKeys({'A', kEnter});
+        PushKeys({kEsc, ' '});
+        slot.Cut();
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_TRUE(Showed("Could not read file in Cut Function!"));
+        EXPECT_FALSE(Showed("bytes written to file"));
+        if (existed) {
+            auto want = Slice(Pattern(100000), 0, 32000);
+            want.insert(want.begin(), {'o', 'l', 'd'});
+            EXPECT_EQ(ReadAll(Target()), want);
+            EXPECT_TRUE(Showed("32000 bytes of the block reached the file."));
+        } else {
+            EXPECT_FALSE(fs::exists(Target()));
+            EXPECT_TRUE(Showed("The unfinished file was removed (32000 bytes had reached it)."));
+        }
+        fs::remove(Target());
+    }
 }
 
-TEST_F(BlockWriterTest, EscBetweenChunksAborts) {
-    VoraFile& slot = Load(Pattern(100000), 0);
-    ASSERT_EQ(dos::lseek(slot.fhandle, 77, dos::SEEK_FROM_START), 77);
+// Sets a limit on the size of the files this process writes, so that a
+// write past it fails (EFBIG) as on a full disk; taken off with the object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(BlockWriterTest, AFailedWriteSaysWhatReachedTheTarget) {
+    // The target can take 1 500 000 bytes: the first write of 1 024 000 goes
+    // whole, the second only in part.
+    const auto big = Pattern(3000000);
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "appended to" : "created");
+        testsupport::ResetProgram();
+        VoraFile& slot = Load(big, 0);
+        if (existed)
+            WriteAll(Target(), "old");
+        Answer("END", Target());
+        if (existed)
+            PushKeys({'A', kEnter});
+        PushKeys({kEsc, ' '});
+        {
+            const FileSizeLimit limit(1500000);
+            slot.Cut();
+        }
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_TRUE(Showed("Could not write buffer in Cut Function!"));
+        EXPECT_FALSE(Showed("bytes written to file"));
+        if (existed) {
+            EXPECT_TRUE(Showed("1499997 bytes of the block reached the file."));
+            auto want = Slice(big, 0, 1499997);
+            want.insert(want.begin(), {'o', 'l', 'd'});
+            EXPECT_EQ(ReadAll(Target()), want);
+        } else {
+            EXPECT_TRUE(Showed("The unfinished file was removed (1500000 bytes had reached it)."));
+            EXPECT_FALSE(fs::exists(Target()));
+        }
+        fs::remove(Target());
+    }
+}
+
+TEST_F(BlockWriterTest, EscBetweenWritesKeepsWhatWasWritten) {
+    // Esc before the first write leaves the target empty; Esc seen while the
+    // first write's chunks are told keeps that write.
+    struct Case {
+        std::initializer_list<int> typed;
+        std::size_t kept;
+        const char* line;
+    } cases[] = {
+        {{kEsc}, 0, nullptr},
+        {{'x', kEsc}, 1024000, " 2968000 of  3000000 left to write."},
+    };
+    const auto big = Pattern(3000000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        testsupport::ResetProgram();
+        VoraFile& slot = Load(big, 0);
+        ASSERT_EQ(dos::lseek(slot.fhandle, 77, dos::SEEK_FROM_START), 77);
+        displaying_main_screen = 1;
+        Answer("END", Target());
+        PushTypeAhead(c.typed);
+        PushKeys({' '});
+        slot.Cut();
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_TRUE(Showed("Aborted by user."));
+        EXPECT_EQ(ReadAll(Target()), Slice(big, 0, c.kept));
+        if (c.line) {
+            EXPECT_TRUE(Showed(c.line));
+        }
+        EXPECT_EQ(dos::tell(slot.fhandle), 77);
+        fs::remove(Target());
+    }
+}
+
+TEST_F(BlockWriterTest, TheWindowShowsBeforeTheFirstWrite) {
+    // A slow target holds the first write up: the window is already there.
+    VoraFile& slot = Load(Pattern(100), 0);
+    displaying_main_screen = 1;
     Answer("END", Target());
-    PushTypeAhead({'x', kEsc});
+    PushTypeAhead({kEsc});
     PushKeys({' '});
     slot.Cut();
-    EXPECT_EQ(KeysLeft(), 0u);
+    const auto rows = RowsShowing("WRITING");
+    EXPECT_FALSE(rows.empty());
+    EXPECT_FALSE(Showed("left to write.")) << "no figure before a write";
     EXPECT_TRUE(Showed("Aborted by user."));
-    EXPECT_EQ(ReadAll(Target()), Slice(Pattern(100000), 0, 32000));
-    EXPECT_EQ(dos::tell(slot.fhandle), 77);
+}
+
+TEST_F(BlockWriterTest, BlocksFarIntoTheFile) {
+    // Past the first read block, past 1 MiB and across 4 GiB, each block
+    // larger than one write; the target must hold the source's bytes.
+    constexpr std::uint64_t k4G = 1ull << 32;
+    struct Case {
+        bool far;
+        const char* answer;
+        std::uint64_t mark, cursor;
+        std::uint64_t from, count;
+    } cases[] = {
+        {false, "END", 0, 35000, 35000, 3565000},
+        {false, "MEA", 3200000, 1100000, 1100000, 2100001},
+        {false, "1500000", 0, 1048577, 1048577, 1500000},
+        {true, "2000000", 0, k4G - 1000000, k4G - 1000000, 2000000},
+        {true, "END", 0, k4G - 1500000, k4G - 1500000, 2700000},
+        {true, "END", 0, k4G + 1000, k4G + 1000, 1199000},
+        {true, "MEA", k4G + 1100000, k4G + 16, k4G + 16, 1099985},
+    };
+    const TempFile near(Pattern(3600000));
+    const std::uint64_t size = k4G + 1200000;
+    // Marked bytes where a wrong start, a lost write or a 32-bit offset shows.
+    std::vector<testsupport::Piece> pieces;
+    for (std::uint64_t at :
+         {std::uint64_t{35000}, std::uint64_t{1100000}, std::uint64_t{1100000 + 1024000},
+          std::uint64_t{3200000}, k4G - 1500000, k4G - 1000000, k4G - 2, k4G + 16, k4G + 1024000,
+          size - 20})
+        pieces.push_back({at, "<" + std::to_string(at) + ">"});
+    const testsupport::SparseFile far(size, pieces);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " from " + std::to_string(c.from));
+        testsupport::ResetProgram();
+        const std::string& path = c.far ? far.path() : near.path();
+        VoraFile& slot = vorafile[0];
+        ASSERT_TRUE(OpenInSlot(slot, path));
+        slot.GotoOffset(c.cursor);
+        slot.SetMarkedOffset(c.mark);
+        Answer(c.answer, Target());
+        PushKeys({' '});
+        slot.Cut();
+        EXPECT_EQ(KeysLeft(), 0u);
+        const auto want = testsupport::BytesAt(path, c.from, c.count);
+        ASSERT_EQ(want.size(), c.count);
+        const auto got = ReadAll(Target());
+        EXPECT_TRUE(std::string(got.begin(), got.end()) == want)
+            << "the target holds " << got.size() << " bytes";
+        EXPECT_TRUE(Showed(std::to_string(c.count) + " bytes written to file: " + Target()));
+        EXPECT_EQ(slot.GetCurrentOffset(), c.cursor);
+        fs::remove(Target());
+    }
 }
 
 } // namespace
