@@ -123,6 +123,7 @@ void VoraFile::Refill(std::uint64_t block) {
     bufferreadoffset = block * BUFFERSIZE;
     std::memset(buffer.get(), 0, BUFFERBYTES);
     bufferreadsize = 0;
+    readstamp = dos::Stamp(fhandle);
     if (fhandle < 0 ||
         dos::lseek(fhandle, static_cast<std::int64_t>(bufferreadoffset), dos::SEEK_FROM_START) < 0)
         return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/DosFile.h"
 #include "shell/Screen.h"
 
 inline constexpr std::uint32_t BUFFERSIZE = 32000;
@@ -119,6 +120,9 @@ public:
     std::uint64_t windowoffset = 0;
     std::uint16_t column = 0;
     std::uint16_t row = 0;
+    // The file as it stood when the buffer was last read: the byte editor
+    // saves only into the file whose bytes it shows.
+    dos::FileStamp readstamp;
     // Full name as given to the file system; empty when the slot holds no file.
     std::array<char, MAXFILENAME + 1> filename{};
     viewmode mode = HEXVIEW;

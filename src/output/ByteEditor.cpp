@@ -23,6 +23,8 @@ using namespace keycode;
 
 constexpr std::uint32_t kEditBytes = 2000;
 
+// Where the hex view draws byte (xpos, ypos), inside the text window that
+// starts at screen row 2.
 int HexColumn(int xpos) {
     return 13 + 3 * xpos;
 }
@@ -50,13 +52,232 @@ void DrawChar(int xpos, int ypos, std::uint8_t shown) {
         dos::cprintf("%c\b", shown);
 }
 
-// Writes each run of changed bytes in place; the view buffer takes a run only
-// once it is on disk. After a failed write the run is read back, so the view
-// shows what the file holds.
+// One call of the editor: the working copy of the bytes from the view's
+// first shown byte on, the edit cursor on it and the typing mode.
+class EditSession {
+public:
+    EditSession(VoraFile& file, std::uint32_t bufferlength)
+        : file_(file), view_(file.buffer.get() + file.windowoffset), bufferlength_(bufferlength),
+          lastline_(static_cast<int>(WINDOWSIZE / LINESIZE) - 1) {
+        std::memcpy(editbuff_.data(), view_, bufferlength_);
+        StartOnTheViewCursor();
+    }
+
+    // Takes keys until Esc.
+    void Run() {
+        const ViewOverlay overlay([this] { FollowNewScreen(); });
+        int ch = 0;
+        while (ch != kEsc) {
+            const int lastchar = editbuff_[Index()];
+            // The cursor may have moved with a new screen size: the key waits
+            // until the cursor is drawn where it is now.
+            if (!WaitAtCursor(lastchar))
+                continue;
+            ch = ReadKeyAtCursor(lastchar);
+            ch = Type(ch, lastchar);
+            ShowIfChanged(lastchar);
+            Move(ch);
+        }
+    }
+
+    bool Changed() const { return std::memcmp(editbuff_.data(), view_, bufferlength_) != 0; }
+    const std::uint8_t* Copy() const { return editbuff_.data(); }
+    std::uint32_t Length() const { return bufferlength_; }
+
+private:
+    std::size_t Index() const { return static_cast<std::size_t>(ypos_ * 16 + xpos_); }
+    bool Reaches(int x, int y) const {
+        return static_cast<std::uint32_t>(y * 16 + x) < bufferlength_;
+    }
+
+    // The byte under the view's cursor; a cursor left past the end by the
+    // list view starts on the last byte.
+    void StartOnTheViewCursor() {
+        xpos_ = file_.column;
+        ypos_ = file_.row;
+        if (!Reaches(xpos_, ypos_)) {
+            xpos_ = static_cast<int>((bufferlength_ - 1) % 16);
+            ypos_ = static_cast<int>((bufferlength_ - 1) / 16);
+        }
+    }
+
+    std::uint8_t Shown(std::uint8_t b) const {
+        file_.TableConvert(&b, 1);
+        return b;
+    }
+
+    // The cell the edit cursor is on: a pair, the low digit, or the character.
+    void DrawCursorCell(int value) const {
+        if (editmode_ == EDITCHAR)
+            DrawChar(xpos_, ypos_, Shown(static_cast<std::uint8_t>(value)));
+        else if (hexcharpos_ == 1)
+            DrawPair(xpos_, ypos_, value);
+        else
+            DrawLowDigit(xpos_, ypos_, value);
+    }
+
+    // A new terminal size redraws the view from the file: the changed bytes
+    // go back over it, and the cursor stays within the rows now shown (the
+    // window holds still while editing, so a cursor below them moves up).
+    void FollowNewScreen() {
+        lastline_ = static_cast<int>(WINDOWSIZE / LINESIZE) - 1;
+        ypos_ = std::min(ypos_, lastline_);
+        file_.row = static_cast<std::uint16_t>(std::min<int>(file_.row, lastline_));
+        dos::window(1, 2, 80, orgwindow.screenheight);
+        dos::textcolor(15);
+        dos::textbackground(0);
+        const auto shown = std::min<std::uint32_t>(bufferlength_, WINDOWSIZE);
+        for (std::uint32_t i = 0; i < shown; ++i) {
+            if (editbuff_[i] == view_[i])
+                continue;
+            const int x = static_cast<int>(i % 16), y = static_cast<int>(i / 16);
+            DrawPair(x, y, editbuff_[i]);
+            DrawChar(x, y, Shown(editbuff_[i]));
+        }
+        relaid_ = true;
+    }
+
+    // Draws the edit cursor, yellow on blue over an unedited byte and on
+    // black over an edited one, and waits for a key (no polling loop); false
+    // when a new screen size came meanwhile.
+    bool WaitAtCursor(int currentchar) {
+        const int background = currentchar == view_[Index()] ? 1 : 0;
+        dos::textcolor(14);
+        dos::textbackground(background);
+        DrawCursorCell(currentchar);
+        dos::waitkey();
+        return !std::exchange(relaid_, false);
+    }
+
+    // Takes the highlight off the cell and reads the key.
+    int ReadKeyAtCursor(int currentchar) const {
+        cursor(0);
+        dos::textcolor(7);
+        DrawCursorCell(currentchar);
+        dos::textcolor(14);
+        const int ch = Vora_getch();
+        dos::_setcursortype(dos::_SOLIDCURSOR);
+        return ch;
+    }
+
+    // A hex digit or a character typed into the byte; the key as it counts
+    // from here on: Right once a byte is complete.
+    int Type(int ch, int lastchar) {
+        std::uint8_t& byte = editbuff_[Index()];
+        if (editmode_ == EDITHEX && ch < kExtended && HexDigitValue(ch) >= 0) {
+            const int v = HexDigitValue(ch);
+            if (hexcharpos_ == 1) {
+                byte = static_cast<std::uint8_t>(v * 16 + (byte & 15));
+                hexcharpos_ = 2;
+                dos::textcolor(15);
+                dos::textbackground(byte == lastchar ? 1 : 0);
+                DrawPair(xpos_, ypos_, byte);
+                return ch;
+            }
+            byte = static_cast<std::uint8_t>((byte & 240) + v);
+            hexcharpos_ = 1;
+            return kRight;
+        }
+        if (editmode_ == EDITCHAR && ch >= 32 && ch < kExtended) {
+            byte = static_cast<std::uint8_t>(ch & 0xFF);
+            return kRight;
+        }
+        return ch;
+    }
+
+    // A byte the key changed: its pair and its character white on black.
+    void ShowIfChanged(int lastchar) const {
+        const std::uint8_t byte = editbuff_[Index()];
+        if (byte == lastchar)
+            return;
+        dos::textcolor(15);
+        dos::textbackground(0);
+        DrawPair(xpos_, ypos_, byte);
+        DrawChar(xpos_, ypos_, Shown(byte));
+    }
+
+    // The moves inside the lines shown, never past the last valid byte.
+    void Move(int ch) {
+        switch (ch) {
+        case kTab:
+            editmode_ = editmode_ == EDITHEX ? EDITCHAR : EDITHEX;
+            break;
+        case kLeft:
+            hexcharpos_ = 1;
+            if (xpos_ > 0) {
+                --xpos_;
+            } else if (ypos_ > 0) {
+                --ypos_;
+                xpos_ = 15;
+            }
+            break;
+        case kRight: {
+            hexcharpos_ = 1;
+            int nx = xpos_, ny = ypos_;
+            if (xpos_ < 15) {
+                ++nx;
+            } else if (ypos_ < lastline_) {
+                ++ny;
+                nx = 0;
+            }
+            if (Reaches(nx, ny)) {
+                xpos_ = nx;
+                ypos_ = ny;
+            }
+            break;
+        }
+        case kUp:
+            if (ypos_ > 0)
+                --ypos_;
+            break;
+        case kDown:
+            if (ypos_ < lastline_ && Reaches(xpos_, ypos_ + 1))
+                ++ypos_;
+            break;
+        default:
+            break;
+        }
+    }
+
+    VoraFile& file_;
+    const std::uint8_t* const view_;
+    const std::uint32_t bufferlength_;
+    int lastline_;
+    bool relaid_ = false;
+    std::array<std::uint8_t, kEditBytes> editbuff_{};
+    int xpos_ = 0;
+    int ypos_ = 0;
+    int hexcharpos_ = 1;
+    editmodetype editmode_ = EDITHEX;
+};
+
+// Whether the file is no longer the one the view read: another program
+// changed its length or wrote to it, or its name now leads to another file.
+bool ChangedOnDisk(const VoraFile& file) {
+    const dos::FileStamp now = dos::Stamp(file.fhandle);
+    return now.length < 0 || now != file.readstamp ||
+           static_cast<std::uint64_t>(now.length) != file.filesize ||
+           !dos::SameFile(file.fhandle, file.filename.data());
+}
+
+void ReportChangedOnDisk() {
+    ErrorBox("The file changed on disk since it was read: nothing saved.");
+}
+
+void ReportFailedSave(int err) {
+    char text[72];
+    std::snprintf(text, sizeof text, "Could not save the changes: %s", std::strerror(err));
+    ErrorBox(text);
+}
+
+// Writes each run of changed bytes in place, then flushes them to the disk;
+// the view buffer takes a run only once it is written. After a failure the
+// bytes are read back, so the view shows what the file holds.
 void SaveEdits(VoraFile& file, const std::uint8_t* editbuff, std::uint32_t bufferlength) {
     std::uint8_t* const view = file.buffer.get() + file.windowoffset;
-    const std::uint32_t viewstart = file.bufferreadoffset + file.windowoffset;
+    const std::uint64_t viewstart = file.bufferreadoffset + file.windowoffset;
     const int fhandle = file.fhandle;
+    auto at = [&](std::uint32_t i) { return static_cast<std::int64_t>(viewstart + i); };
     std::uint32_t i = 0;
     while (i < bufferlength) {
         if (editbuff[i] == view[i]) {
@@ -67,22 +288,50 @@ void SaveEdits(VoraFile& file, const std::uint8_t* editbuff, std::uint32_t buffe
         while (end < bufferlength && editbuff[end] != view[end])
             ++end;
         const std::uint32_t count = end - i;
-        const bool written = dos::lseek(fhandle, viewstart + i, dos::SEEK_FROM_START) >= 0 &&
+        const bool written = dos::lseek(fhandle, at(i), dos::SEEK_FROM_START) >= 0 &&
                              dos::write(fhandle, editbuff + i, count) == static_cast<long>(count);
         if (!written) {
             const int err = dos::last_error();
             std::array<std::uint8_t, kEditBytes> ondisk{};
-            if (dos::lseek(fhandle, viewstart + i, dos::SEEK_FROM_START) >= 0 &&
+            if (dos::lseek(fhandle, at(i), dos::SEEK_FROM_START) >= 0 &&
                 dos::read(fhandle, ondisk.data(), count) == static_cast<long>(count))
                 std::memcpy(view + i, ondisk.data(), count);
-            char text[72];
-            std::snprintf(text, sizeof text, "Could not save the changes: %s", std::strerror(err));
-            ErrorBox(text);
+            file.readstamp = dos::Stamp(fhandle);
+            ReportFailedSave(err);
             return;
         }
         std::memcpy(view + i, editbuff + i, count);
         i = end;
     }
+    const bool flushed = dos::commit(fhandle) == 0;
+    const int err = dos::last_error();
+    // The file as the editor's own hand left it: the view holds its bytes.
+    file.readstamp = dos::Stamp(fhandle);
+    if (!flushed)
+        ReportFailedSave(err);
+}
+
+// The question, asked only when a byte differs, and the answer acted on.
+void OfferSave(VoraFile& file, const EditSession& session) {
+    if (!session.Changed())
+        return;
+    if (ChangedOnDisk(file)) {
+        ReportChangedOnDisk();
+        return;
+    }
+    char question[80];
+    std::snprintf(question, sizeof question, "%lu Byte Buffer has been modified. SAVE (Y/N)?",
+                  static_cast<unsigned long>(session.Length()));
+    if (YesNoBox(question) != 1) {
+        MessageBox("File unchanged.", 2);
+        return;
+    }
+    // The question may have waited while another program wrote.
+    if (ChangedOnDisk(file)) {
+        ReportChangedOnDisk();
+        return;
+    }
+    SaveEdits(file, session.Copy(), session.Length());
 }
 
 } // namespace
@@ -96,174 +345,22 @@ void VoraFile::Edit() {
         MessageBox("Edit only works in HEX view", 2);
         return;
     }
-    const std::uint32_t viewstart = bufferreadoffset + windowoffset;
-    const std::uint32_t fileleft = filesize > viewstart ? filesize - viewstart : 0;
+    const std::uint64_t viewstart = bufferreadoffset + windowoffset;
+    const std::uint64_t fileleft = filesize > viewstart ? filesize - viewstart : 0;
     if (!buffer || fileleft == 0) {
         MessageBox("No bytes to edit in this view.", 2);
         return;
     }
-    const std::uint32_t bufferlength = fileleft < kEditBytes ? fileleft : kEditBytes;
-    std::uint8_t* const view = buffer.get() + windowoffset;
-    std::array<std::uint8_t, kEditBytes> editbuff{};
-    std::memcpy(editbuff.data(), view, bufferlength);
-
-    int lastline = static_cast<int>(WINDOWSIZE / LINESIZE) - 1;
-    int xpos = column;
-    int ypos = row;
-    // A cursor left past the end by the list view starts on the last byte.
-    if (static_cast<std::uint32_t>(ypos * 16 + xpos) >= bufferlength) {
-        xpos = static_cast<int>((bufferlength - 1) % 16);
-        ypos = static_cast<int>((bufferlength - 1) / 16);
-    }
-    int hexcharpos = 1;
-    editmodetype editmode = EDITHEX;
+    EditSession session(*this,
+                        static_cast<std::uint32_t>(fileleft < kEditBytes ? fileleft : kEditBytes));
 
     dos::text_info screen{};
     dos::gettextinfo(&screen);
     dos::_setcursortype(dos::_SOLIDCURSOR);
     dos::window(1, 2, 80, screen.screenheight);
-
-    auto shown_of = [this](std::uint8_t b) {
-        TableConvert(&b, 1);
-        return b;
-    };
-    // The cell the edit cursor is on: a pair, the low digit, or the character.
-    auto draw_cursor_cell = [&](int value) {
-        const auto byte = static_cast<std::uint8_t>(value);
-        if (editmode == EDITCHAR)
-            DrawChar(xpos, ypos, shown_of(byte));
-        else if (hexcharpos == 1)
-            DrawPair(xpos, ypos, value);
-        else
-            DrawLowDigit(xpos, ypos, value);
-    };
-
-    // A new terminal size redraws the view from the file: the changed bytes
-    // go back over it, and the cursor stays within the rows now shown (the
-    // window holds still while editing, so a cursor below them moves up).
-    bool relaid = false;
-    const ViewOverlay overlay([&] {
-        lastline = static_cast<int>(WINDOWSIZE / LINESIZE) - 1;
-        ypos = std::min(ypos, lastline);
-        row = static_cast<std::uint16_t>(std::min<int>(row, lastline));
-        dos::window(1, 2, 80, orgwindow.screenheight);
-        dos::textcolor(15);
-        dos::textbackground(0);
-        const auto shown = std::min<std::uint32_t>(bufferlength, WINDOWSIZE);
-        for (std::uint32_t i = 0; i < shown; ++i) {
-            if (editbuff[i] == view[i])
-                continue;
-            const int x = static_cast<int>(i % 16), y = static_cast<int>(i / 16);
-            DrawPair(x, y, editbuff[i]);
-            DrawChar(x, y, shown_of(editbuff[i]));
-        }
-        relaid = true;
-    });
-
-    int ch = 0;
-    while (ch != kEsc) {
-        ch = 0;
-        const int index = ypos * 16 + xpos;
-        int currentchar = editbuff[static_cast<size_t>(index)];
-        const int lastchar = currentchar;
-        const int background = currentchar == view[index] ? 1 : 0;
-
-        dos::textcolor(14);
-        dos::textbackground(background);
-        draw_cursor_cell(currentchar);
-
-        // Wait for the key with the edit cursor drawn: no polling loop.
-        dos::waitkey();
-        // The cursor may have moved with a new screen size: the key waits
-        // until the cursor is drawn where it is now.
-        if (std::exchange(relaid, false))
-            continue;
-        cursor(0);
-        dos::textcolor(7);
-        draw_cursor_cell(currentchar);
-        dos::textcolor(14);
-        ch = Vora_getch();
-        dos::_setcursortype(dos::_SOLIDCURSOR);
-
-        if (editmode == EDITHEX && ch < kExtended && HexDigitValue(ch) >= 0) {
-            const int v = HexDigitValue(ch);
-            if (hexcharpos == 1) {
-                currentchar = v * 16 + (currentchar & 15);
-                editbuff[static_cast<size_t>(index)] = static_cast<std::uint8_t>(currentchar);
-                hexcharpos = 2;
-                dos::textcolor(15);
-                dos::textbackground(currentchar == lastchar ? 1 : 0);
-                DrawPair(xpos, ypos, currentchar);
-            } else {
-                currentchar = (currentchar & 240) + v;
-                editbuff[static_cast<size_t>(index)] = static_cast<std::uint8_t>(currentchar);
-                hexcharpos = 1;
-                ch = kRight;
-            }
-        } else if (editmode == EDITCHAR && ch >= 32 && ch < kExtended) {
-            editbuff[static_cast<size_t>(index)] = static_cast<std::uint8_t>(ch & 0xFF);
-            ch = kRight;
-        }
-
-        currentchar = editbuff[static_cast<size_t>(index)];
-        if (currentchar != lastchar) {
-            dos::textcolor(15);
-            dos::textbackground(0);
-            DrawPair(xpos, ypos, currentchar);
-            DrawChar(xpos, ypos, shown_of(static_cast<std::uint8_t>(currentchar)));
-        }
-
-        switch (ch) {
-        case kTab:
-            editmode = editmode == EDITHEX ? EDITCHAR : EDITHEX;
-            break;
-        case kLeft:
-            hexcharpos = 1;
-            if (xpos > 0) {
-                --xpos;
-            } else if (ypos > 0) {
-                --ypos;
-                xpos = 15;
-            }
-            break;
-        case kRight: {
-            hexcharpos = 1;
-            int nx = xpos, ny = ypos;
-            if (xpos < 15) {
-                ++nx;
-            } else if (ypos < lastline) {
-                ++ny;
-                nx = 0;
-            }
-            if (static_cast<std::uint32_t>(ny * 16 + nx) < bufferlength) {
-                xpos = nx;
-                ypos = ny;
-            }
-            break;
-        }
-        case kUp:
-            if (ypos > 0)
-                --ypos;
-            break;
-        case kDown:
-            if (ypos < lastline &&
-                static_cast<std::uint32_t>((ypos + 1) * 16 + xpos) < bufferlength)
-                ++ypos;
-            break;
-        default:
-            break;
-        }
-    }
-
+    session.Run();
     dos::window(1, 1, orgwindow.screenwidth, orgwindow.screenheight);
-    if (std::memcmp(editbuff.data(), view, bufferlength) != 0) {
-        char question[80];
-        std::snprintf(question, sizeof question, "%lu Byte Buffer has been modified. SAVE (Y/N)?",
-                      static_cast<unsigned long>(bufferlength));
-        if (YesNoBox(question) == 1)
-            SaveEdits(*this, editbuff.data(), bufferlength);
-        else
-            MessageBox("File unchanged.", 2);
-    }
+
+    OfferSave(*this, session);
     cursor(0);
 }

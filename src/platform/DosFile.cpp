@@ -117,6 +117,18 @@ int last_error() {
     return g_last_error;
 }
 
+int commit(int handle) {
+    return ::fsync(handle) == 0 ? 0 : Fail(errno);
+}
+
+FileStamp Stamp(int handle) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return {};
+    const std::int64_t length = S_ISBLK(st.st_mode) ? filelength(handle) : st.st_size;
+    return {length, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 bool SameFile(int handle, const char* path) {
     struct stat a {
     }, b{};

@@ -61,4 +61,17 @@ private:
     std::int64_t position_;
 };
 
+// Flushes what was written through the handle to the disk, as DOS's commit
+// call: 0 once it is there, -1 on error.
+int commit(int handle);
+
+// What tells whether another program changed an open file: its length and
+// the time of its last change. Unknown (length -1) when it cannot be told.
+struct FileStamp {
+    std::int64_t length = -1;
+    std::int64_t changed_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp Stamp(int handle);
+
 } // namespace dos

@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "Keys.h"
+#include "MainLoop.h"
+#include "MenuLayout.h"
 #include "TestSupport.h"
 #include "platform/DosFile.h"
 #include "shell/Screen.h"
@@ -9,11 +14,14 @@
 using dos::headless::AttrAtWait;
 using dos::headless::KeysLeft;
 using dos::headless::PushKeys;
+using dos::headless::PushTypeAhead;
 using dos::headless::RowTextAtWait;
 using dos::headless::WaitCount;
 using testsupport::OpenInSlot;
 using testsupport::ProgramTest;
 using testsupport::TempFile;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -178,20 +186,104 @@ TEST_F(ByteEditorTest, AByteTypedBackToItsValueAsksNothing) {
     EXPECT_EQ(file.Contents(), (std::vector<std::uint8_t>{0x12, 0x34, 0x56}));
 }
 
+// Writes bytes into the file behind the program's back and puts its
+// modification time back, as a change the editor cannot see would look.
+void ChangeUnseen(const std::string& path, std::uint64_t at, const std::string& bytes) {
+    const auto stamp = fs::last_write_time(path);
+    {
+        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(at));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::last_write_time(path, stamp);
+}
+
 TEST_F(ByteEditorTest, OnlyChangedBytesAreWritten) {
+    // Bytes 0 to 5 and 200 differ on disk from the view's copy. Of them the
+    // user changes 0, 1 and 4, types 2's old value over it and leaves 3, 5
+    // and 200 alone: only 0, 1 and 4 may be written.
     TempFile file(std::vector<std::uint8_t>(300, 0));
     VoraFile& slot = Load(file);
-    // Another program changes a byte the view already holds.
-    {
-        std::fstream out(file.path(), std::ios::in | std::ios::out | std::ios::binary);
-        out.seekp(200);
-        out.put('\x7E');
-    }
-    PushKeys({'4', '1', kEsc, 'y'});
+    ChangeUnseen(file.path(), 0, "abcdef");
+    ChangeUnseen(file.path(), 200, "~");
+    PushKeys({'4', '1', '4', '2', '0', '0', kRight, '4', '4', kEsc, 'y'});
     slot.Edit();
-    const auto bytes = file.Contents();
-    EXPECT_EQ(bytes[0], 0x41);
-    EXPECT_EQ(bytes[200], 0x7E);
+    EXPECT_EQ(KeysLeft(), 0u);
+    std::vector<std::uint8_t> want(300, 0);
+    const std::string kept = "\x41\x42"
+                             "cd"
+                             "\x44"
+                             "f";
+    std::copy(kept.begin(), kept.end(), want.begin());
+    want[200] = '~';
+    EXPECT_EQ(file.Contents(), want);
+}
+
+TEST_F(ByteEditorTest, AFileChangedOnDiskIsNotWritten) {
+    // Cut short or written by another program since the view read it: the
+    // editor says so and writes nothing (no zeros up to the edit).
+    struct Case {
+        const char* name;
+        void (*change)(const std::string&);
+        std::size_t size;
+    } cases[] = {
+        {"cut to 100 bytes", [](const std::string& p) { fs::resize_file(p, 100); }, 100},
+        {"grown", [](const std::string& p) { fs::resize_file(p, 9000); }, 9000},
+        {"written, same length",
+         [](const std::string& p) {
+             ChangeUnseen(p, 7, "x");
+             fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(1));
+         },
+         8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetProgram();
+        TempFile file(std::vector<std::uint8_t>(8000, 0x11));
+        VoraFile& slot = Load(file, 5000);
+        c.change(file.path());
+        const auto changed = file.Contents();
+        PushKeys({'4', '1', kEsc, kEsc});
+        slot.Edit();
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_TRUE(Showed("The file changed on disk since it was read: nothing saved."));
+        EXPECT_FALSE(Showed("Byte Buffer has been modified")) << "no question to answer";
+        EXPECT_EQ(file.Contents(), changed);
+        EXPECT_EQ(file.Contents().size(), c.size);
+    }
+}
+
+TEST_F(ByteEditorTest, AnEditLandsWhereTheScreenShowsIt) {
+    // Past the first read block, past 1 MiB and past 4 GiB; the file keeps
+    // its length, also when the view's cursor was left below the last byte.
+    constexpr std::uint64_t k4G = 1ull << 32;
+    struct Case {
+        std::uint64_t size, at;
+        int row; // the view's cursor row when set, else the cursor is on at
+        std::uint64_t lands;
+    } cases[] = {
+        {40000, 35000, -1, 35000},
+        {40000, 39990, 5, 39999},
+        {3000000, 1048600, -1, 1048600},
+        {k4G + 70000, k4G + 5000, -1, k4G + 5000},
+        {k4G + 70000, k4G + 69990, 3, k4G + 69999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " of " + std::to_string(c.size));
+        testsupport::ResetProgram();
+        testsupport::SparseFile file(c.size);
+        VoraFile& slot = vorafile[0];
+        ASSERT_TRUE(OpenInSlot(slot, file.path()));
+        slot.GotoOffset(c.at);
+        if (c.row >= 0)
+            slot.row = static_cast<std::uint16_t>(c.row);
+        PushKeys({'4', '1', kEsc, 'y'});
+        slot.Edit();
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_EQ(fs::file_size(file.path()), c.size);
+        EXPECT_EQ(testsupport::BytesAt(file.path(), c.lands - 1, 2), std::string("\0A", 2));
+        EXPECT_EQ(slot.buffer[c.lands - slot.bufferreadoffset], 0x41) << "the view shows it";
+    }
 }
 
 TEST_F(ByteEditorTest, AFailedWriteIsReportedAndTheViewKeepsTheFileBytes) {
@@ -262,6 +354,81 @@ TEST_F(ByteEditorTest, EditCursorColours) {
             AttrAtWait(w, 62, 2) == 0x0F)
             edited_on_black = true;
     EXPECT_TRUE(edited_on_black) << "41 white on black while the cursor is on the next byte";
+}
+
+TEST_F(ByteEditorTest, TheCursorNeverReachesTheCellPastTheLastByte) {
+    // 20 bytes: the last is byte 3 of line 1; the cell after it (column 25,
+    // screen row 3) never gets the edit cursor, by Right or by Down.
+    struct Case {
+        std::uint32_t start;
+        std::vector<int> keys;
+        int x, y; // the cell the cursor ends on
+    } cases[] = {
+        {19, {kRight, kRight, kDown}, 22, 3},
+        {4, {kDown, kDown}, 25, 2},
+        {18, {kTab, kRight, kRight, kRight}, 65, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        testsupport::ResetProgram();
+        TempFile file(std::vector<std::uint8_t>(20, 0x11));
+        VoraFile& slot = Load(file, c.start);
+        PushKeys(c.keys);
+        PushKeys({kEsc});
+        slot.Edit();
+        EXPECT_EQ(KeysLeft(), 0u);
+        ASSERT_GT(WaitCount(), c.keys.size());
+        for (std::size_t w = 0; w < WaitCount(); ++w) {
+            SCOPED_TRACE(w);
+            EXPECT_NE(AttrAtWait(w, 25, 3) & 0x0F, 14) << "hex cell past the end";
+            EXPECT_NE(AttrAtWait(w, 66, 3) & 0x0F, 14) << "character cell past the end";
+        }
+        // The cursor stays on the last byte it could reach, drawn there while
+        // the program waits for the Esc.
+        const std::size_t last = WaitCount() - 1;
+        EXPECT_TRUE(AttrAtWait(last, c.x, c.y) == 0x1E || AttrAtWait(last - 1, c.x, c.y) == 0x1E);
+    }
+}
+
+TEST_F(ByteEditorTest, AByteEditedEarlierShowsEditedWhenTheCursorComesBack) {
+    TempFile file(std::vector<std::uint8_t>{0x10, 0x20, 0x30});
+    VoraFile& slot = Load(file);
+    // 41 into byte 0, on to byte 1, back to byte 0, then to the characters.
+    PushKeys({'4', '1', kLeft, kTab, kEsc, 'n', ' '});
+    slot.Edit();
+    EXPECT_EQ(KeysLeft(), 0u);
+    // Back on byte 0: yellow on black, as over any edited byte, in the hex
+    // pair and then in the character column; byte 1, left untouched, light
+    // grey on blue again.
+    bool pair = false, character = false;
+    for (std::size_t w = 0; w < WaitCount(); ++w) {
+        const std::string row = RowTextAtWait(w, 2);
+        if (row.substr(12, 2) == "41" && AttrAtWait(w, 13, 2) == 0x0E &&
+            AttrAtWait(w, 14, 2) == 0x0E && AttrAtWait(w, 16, 2) == 0x17)
+            pair = true;
+        if (row[61] == 'A' && AttrAtWait(w, 62, 2) == 0x0E)
+            character = true;
+    }
+    EXPECT_TRUE(pair);
+    EXPECT_TRUE(character);
+}
+
+TEST_F(ByteEditorTest, KeysTypedWhileTheViewIsRedrawnAreDropped) {
+    // After the save the main loop draws the view anew; keys typed during
+    // that move nothing and open no second editor.
+    testsupport::ShowMainScreen();
+    SetupMenu();
+    TempFile file(std::vector<std::uint8_t>(64, 0));
+    VoraFile& slot = Load(file);
+    total_files_open = 1;
+    PushKeys({kF3, '4', '1', kEsc, 'y'});
+    PushTypeAhead({kDown, kRight, kF3, '4', '2'});
+    PushKeys({'Q', 'Y'});
+    MainLoop();
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_EQ(file.Contents()[0], 0x41);
+    EXPECT_EQ(file.Contents()[1], 0x00);
+    EXPECT_EQ(slot.GetCurrentOffset(), 0u);
 }
 
 } // namespace
