@@ -79,6 +79,27 @@ class ByteEditor(unittest.TestCase):
             with open(path, "rb") as f:
                 self.assertEqual(f.read(), SOURCE)
 
+    def test_a_file_cut_short_on_disk_is_not_written(self):
+        with TempDir() as d:
+            path = d.file("data.bin", SOURCE * 8)
+            with Terminal(args=[path]) as t:
+                t.wait_for_text(READY)
+                t.send_keys("F4")
+                t.wait_for_text("Goto Offset")
+                t.send_text("5000")
+                t.send_keys("Enter")
+                t.wait_for_text("Offset:       5000")
+                os.truncate(path, 100)  # another program
+                t.send_keys("F3")
+                t.send_text("41")
+                t.send_keys("Escape")
+                t.wait_for_text("The file changed on disk since it was read: nothing saved.")
+                self.assertNotIn("SAVE (Y/N)?", t.text())
+                t.send_keys("Escape")
+                t.wait_for_no_text("changed on disk")
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), SOURCE[:100])
+
     def test_read_only_file_is_not_edited(self):
         with TempDir(shared=True) as d:
             path = d.file("data.bin", SOURCE)
@@ -133,8 +154,10 @@ class BlockWriter(unittest.TestCase):
                 t.send_keys("Enter")
                 t.wait_for_text("Could not write buffer in Cut Function!")
                 t.send_keys("Escape")
-                t.wait_for_no_text("Could not write buffer")
+                t.wait_for_text("0 bytes of the block reached the file.")
                 self.assertNotIn("bytes written", t.text())
+                t.send_keys("Enter")
+                t.wait_for_no_text("reached the file")
                 t.wait_for_text(READY)
 
     def test_no_such_directory(self):

@@ -1,0 +1,93 @@
+"""Writing far into a sparse 6 GiB file in a real terminal: an edit saved
+past 5 GiB lands where the screen showed it, and a block written across the
+4 GiB edge holds the file's bytes."""
+
+import os
+import re
+import unittest
+
+from tmuxharness import TempDir, Terminal, main
+
+READY = "F1 -- Help"
+FOUR_GIB = 4 << 30
+SIX_GIB = 6 << 30
+
+
+def status_offset(t):
+    m = re.search(r"Offset: +(\d+)", t.row(24))
+    return int(m.group(1)) if m else None
+
+
+def goto(t, offset):
+    t.send_keys("F4")
+    t.wait_for_text("Goto Offset")
+    t.send_text("%d" % offset)
+    t.send_keys("Enter")
+    t.wait_for(lambda term: status_offset(term) == offset, what="offset %d" % offset)
+
+
+def bytes_at(path, offset, n):
+    with open(path, "rb") as f:
+        f.seek(offset)
+        return f.read(n)
+
+
+class EditPastFiveGiB(unittest.TestCase):
+    def test_saved_bytes_land_under_the_cursor(self):
+        at = (5 << 30) + 40000 + 3
+        with TempDir() as d:
+            path = d.sparse("six.bin", SIX_GIB, [(at - 3, b"abc"), (at + 1, b"xyz")])
+            with Terminal(args=[path]) as t:
+                t.wait_for_text(READY)
+                goto(t, at)
+                self.assertIn("61 62 63 00 78 79 7A", t.row(2))
+                t.send_keys("F3")
+                t.send_text("4")
+                t.send_text("1")
+                t.send_keys("Tab")
+                t.send_text("Z")
+                t.send_keys("Escape")
+                t.wait_for_text("2000 Byte Buffer has been modified. SAVE (Y/N)?")
+                t.send_text("y")
+                t.wait_for_no_text("SAVE (Y/N)?")
+                t.wait_for_text("61 62 63 41 5A 79 7A", row=2)
+                self.assertTrue(t.row(2).startswith("%d  " % (at - 3)), t.row(2))
+                self.assertEqual(t.quit(), 0)
+            self.assertEqual(bytes_at(path, at - 3, 7), b"abcAZyz")
+            self.assertEqual(os.path.getsize(path), SIX_GIB)
+
+
+class BlockAcrossFourGiB(unittest.TestCase):
+    def test_a_length_from_below_the_edge_to_above_it(self):
+        start = FOUR_GIB - 1500000
+        length = 3000000
+        marks = [(start, b"first"), (FOUR_GIB - 2, b"EDGE"), (FOUR_GIB + 1024000, b"later"),
+                 (start + length - 4, b"last"), (start + length, b"past")]
+        with TempDir() as d:
+            path = d.sparse("six.bin", SIX_GIB, marks)
+            target = os.path.join(d.path, "block.bin")
+            with Terminal(args=[path]) as t:
+                t.wait_for_text(READY)
+                goto(t, start)
+                t.send_keys("M-c")
+                t.wait_for_text("Enter length to write:")
+                t.send_text("%d" % length)
+                t.send_keys("Enter")
+                t.wait_for_text("Enter Filename to write to:")
+                t.send_text(target)
+                t.send_keys("Enter")
+                t.wait_for_text("%d bytes written to file: %s" % (length, target))
+                t.send_keys("Enter")
+                t.wait_for_no_text("bytes written")
+                self.assertEqual(status_offset(t), start)
+                self.assertEqual(t.quit(), 0)
+            with open(target, "rb") as f:
+                block = f.read()
+            self.assertEqual(len(block), length)
+            self.assertEqual(block, bytes_at(path, start, length))
+            self.assertEqual(block[:5], b"first")
+            self.assertEqual(block[-4:], b"last")
+
+
+if __name__ == "__main__":
+    main()
