@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
@@ -147,11 +148,11 @@ void WriteBanner(PrintOutput& out) {
     out.Line(kSeparator);
 }
 
-void WriteFirstHeader(PrintOutput& out, const std::string& name, std::uint32_t size,
+void WriteFirstHeader(PrintOutput& out, const std::string& name, std::uint64_t size,
                       const std::string& date, int pages) {
     WriteBanner(out);
-    out.Line(Format("Filename    : %15s    Filesize: %lu", name.c_str(),
-                    static_cast<unsigned long>(size)));
+    out.Line(Format("Filename    : %15s    Filesize: %llu", name.c_str(),
+                    static_cast<unsigned long long>(size)));
     out.Line("Printed on  : " + date);
     out.Line(Format("Page:1 of %d", pages));
 }
@@ -170,8 +171,9 @@ bool OpenOrReport(PrintOutput& out, const char* name) {
 }
 
 // Reads up to count bytes at offset through the handle; the count read.
-size_t ReadAt(int handle, std::uint32_t offset, std::uint8_t* dest, size_t count) {
-    if (handle < 0 || dos::lseek(handle, offset, dos::SEEK_FROM_START) < 0)
+size_t ReadAt(int handle, std::uint64_t offset, std::uint8_t* dest, size_t count) {
+    if (handle < 0 ||
+        dos::lseek(handle, static_cast<std::int64_t>(offset), dos::SEEK_FROM_START) < 0)
         return 0;
     size_t got = 0;
     while (got < count) {
@@ -183,6 +185,92 @@ size_t ReadAt(int handle, std::uint32_t offset, std::uint8_t* dest, size_t count
     return got;
 }
 
+// The page count asked for, 0 when the user gave none.
+std::uint16_t AskPageCount(VirtWindow& win) {
+    std::array<char, 256> NumScreenStr{};
+    std::snprintf(NumScreenStr.data(), NumScreenStr.size(), "%s", "0");
+    win.XYWrite(2, 5, "Enter number of pages into file to print (0 to exit):");
+    win.Update();
+    const int key = EditLine(win, 2, 6, NumScreenStr, 3);
+    return key == 27 ? 0 : PageCount(NumScreenStr.data());
+}
+
+// The hex print's pages: the offset column as wide as the view's for the
+// same file (ten digits below 4 GiB), the rest of the line after it.
+class HexPrint {
+public:
+    HexPrint(PrintOutput& out, const VoraFile& file, std::string name, std::string date, int pages)
+        : out_(out), file_(file), name_(std::move(name)), date_(std::move(date)), pages_(pages),
+          digits_(OffsetDigits(file.filesize, false)) {}
+
+    // Past the end every line repeats the file size as its offset, as the
+    // position of a handle that has reached the end stays there.
+    void Run(std::uint64_t L) {
+        WriteFirstHeader(out_, name_, file_.filesize, date_, pages_);
+        WriteColumnHeads();
+        std::vector<std::uint8_t> page(static_cast<size_t>(kLaterPageLines) * LINESIZE);
+        for (int p = 1; p <= pages_; ++p) {
+            if (p > 1)
+                WriteLaterHeader(p);
+            const int lines = p == 1 ? kFirstPageLines : kLaterPageLines;
+            const size_t got =
+                ReadAt(file_.fhandle, L, page.data(), static_cast<size_t>(lines) * LINESIZE);
+            for (int i = 0; i < lines; ++i) {
+                const size_t first = static_cast<size_t>(i) * LINESIZE;
+                const size_t n = got > first ? std::min<size_t>(LINESIZE, got - first) : 0;
+                out_.Line(DataLine(L, page.data() + first, n));
+                L += n;
+            }
+            out_.Raw("\f");
+        }
+    }
+
+private:
+    void WriteColumnHeads() {
+        out_.Line(kSeparator);
+        // The heads stay over their columns when the offsets widen.
+        std::string heads = kColumns;
+        heads.insert(6, static_cast<size_t>(digits_ - 10), ' ');
+        out_.Line(heads);
+        out_.Line(kSeparator);
+    }
+
+    void WriteLaterHeader(int p) {
+        out_.Line(kSeparator);
+        out_.Line(Format("Filename    : %s", name_.c_str()));
+        out_.Line("Printed on  : " + date_);
+        out_.Line(Format("Page:%d of %d", p, pages_));
+        WriteColumnHeads();
+    }
+
+    // The line of the n bytes read at offset L: offset, hex part, and the
+    // characters after the file's translation.
+    std::string DataLine(std::uint64_t L, const std::uint8_t* bytes, size_t n) const {
+        std::string line = Format("%0*llu  ", digits_, static_cast<unsigned long long>(L));
+        for (size_t k = 0; k < LINESIZE; ++k) {
+            if (k < n && L + k < file_.filesize)
+                line += Format("%02X", bytes[k]);
+            else
+                line += "  ";
+            line += ' ';
+        }
+        line += ' ';
+        std::array<std::uint8_t, LINESIZE> chbuffer{};
+        std::copy_n(bytes, n, chbuffer.begin());
+        file_.TableConvert(chbuffer.data(), static_cast<unsigned int>(n));
+        for (size_t k = 0; k < n; ++k)
+            line += ShownCharacter(chbuffer[k]);
+        return line;
+    }
+
+    PrintOutput& out_;
+    const VoraFile& file_;
+    const std::string name_;
+    const std::string date_;
+    const int pages_;
+    const int digits_;
+};
+
 } // namespace
 
 void VoraFile::PrintHex() {
@@ -191,65 +279,16 @@ void VoraFile::PrintHex() {
     std::array<char, 256> FilenameStr{};
     if (!AskOutputName(win, *this, FilenameStr))
         return;
-
-    std::array<char, 256> NumScreenStr{};
-    std::snprintf(NumScreenStr.data(), NumScreenStr.size(), "%s", "0");
-    win.XYWrite(2, 5, "Enter number of pages into file to print (0 to exit):");
-    win.Update();
-    const int key = EditLine(win, 2, 6, NumScreenStr, 3);
-    const std::uint16_t ScreenVal = key == 27 ? 0 : PageCount(NumScreenStr.data());
+    const std::uint16_t ScreenVal = AskPageCount(win);
     if (ScreenVal == 0)
         return;
 
     PrintOutput out;
     if (!OpenOrReport(out, FilenameStr.data()))
         return;
-    const std::string date = DateText();
-    const std::string name = GetDisplayName();
-    WriteFirstHeader(out, name, filesize, date, ScreenVal);
-    out.Line(kSeparator);
-    out.Line(kColumns);
-    out.Line(kSeparator);
-
     const dos::PositionGuard putback(fhandle);
-    // Past the end every line repeats the file size as its offset, as the
-    // position of a handle that has reached the end stays there.
-    std::uint32_t L = bufferreadoffset + windowoffset;
-    std::vector<std::uint8_t> page(static_cast<size_t>(kLaterPageLines) * LINESIZE);
-    for (int p = 1; p <= ScreenVal; ++p) {
-        if (p > 1) {
-            out.Line(kSeparator);
-            out.Line(Format("Filename    : %s", name.c_str()));
-            out.Line("Printed on  : " + date);
-            out.Line(Format("Page:%d of %d", p, static_cast<int>(ScreenVal)));
-            out.Line(kSeparator);
-            out.Line(kColumns);
-            out.Line(kSeparator);
-        }
-        const int lines = p == 1 ? kFirstPageLines : kLaterPageLines;
-        const size_t got = ReadAt(fhandle, L, page.data(), static_cast<size_t>(lines) * LINESIZE);
-        for (int i = 0; i < lines; ++i) {
-            const size_t first = static_cast<size_t>(i) * LINESIZE;
-            const size_t n = got > first ? std::min<size_t>(LINESIZE, got - first) : 0;
-            std::string line = Format("%010lu  ", static_cast<unsigned long>(L));
-            for (size_t k = 0; k < LINESIZE; ++k) {
-                if (k < n && static_cast<std::uint64_t>(L) + k < filesize)
-                    line += Format("%02X", page[first + k]);
-                else
-                    line += "  ";
-                line += ' ';
-            }
-            line += ' ';
-            std::array<std::uint8_t, LINESIZE> chbuffer{};
-            std::copy_n(page.begin() + static_cast<long>(first), n, chbuffer.begin());
-            TableConvert(chbuffer.data(), static_cast<unsigned int>(n));
-            for (size_t k = 0; k < n; ++k)
-                line += ShownCharacter(chbuffer[k]);
-            out.Line(line);
-            L += static_cast<std::uint32_t>(n);
-        }
-        out.Raw("\f");
-    }
+    HexPrint(out, *this, GetDisplayName(), DateText(), ScreenVal)
+        .Run(bufferreadoffset + windowoffset);
 
     if (out.Close())
         MessageBox("Print Complete", 2);

@@ -99,7 +99,7 @@ void ExpectDate(const std::string& line) {
 
 // Lines 1 to 11 of the first page of a hex print.
 void ExpectFirstHeader(const std::vector<std::string>& page, const std::string& name,
-                       std::uint32_t size, int pages) {
+                       std::uint64_t size, int pages) {
     ExpectBanner(page);
     ASSERT_GE(page.size(), 11u);
     const std::string padded = name.size() < 15 ? std::string(15 - name.size(), ' ') + name : name;
@@ -563,4 +563,63 @@ TEST_F(PrintingTest, ListPrintOfTheListView) {
     EXPECT_EQ(pages[0][12], ". end");
     for (size_t i = 13; i < pages[0].size(); ++i)
         EXPECT_EQ(pages[0][i], "") << i;
+}
+
+TEST_F(PrintingTest, APageFarIntoTheFilePrintsWhatTheScreenShows) {
+    // Past 5 GiB of a 6 GiB file: every data line that holds bytes equals
+    // the screen's row for the same offset, as the view drew it.
+    const std::uint64_t at = (5ull << 30) + 40000;
+    std::string marks;
+    for (int i = 0; i < 400; ++i)
+        marks += static_cast<char>((i * 37) & 0xFF);
+    testsupport::SparseFile file(6ull << 30, {{at + 5, marks}, {at + 32000 - 3, "edge"}});
+    VoraFile& f = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(f, file.path()));
+    CreateTitles();
+    f.GotoOffset(at + 7);
+    f.Display();
+    std::vector<std::string> screen;
+    for (int y = 2; y < 2 + static_cast<int>(WINDOWSIZE / LINESIZE); ++y)
+        screen.push_back(testsupport::Row(y));
+    ASSERT_EQ(screen[0].substr(0, 12), std::to_string(at) + "  ");
+    Answer("far.txt", "1");
+    PushKeys({'x'});
+    f.PrintHex();
+    const auto pages = Pages(Out("far.txt"));
+    ASSERT_EQ(pages.size(), 1u);
+    ExpectFirstHeader(pages[0], Upper(file.path()), 6ull << 30, 1);
+    for (size_t i = 0; i < screen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& line = pages[0][11 + i];
+        ASSERT_EQ(line.size(), 77u);
+        EXPECT_EQ(line, screen[i].substr(0, 77));
+    }
+    EXPECT_EQ(pages[0][11 + 47].substr(0, 12), std::to_string(at + 47 * 16) + "  ");
+}
+
+TEST_F(PrintingTest, OffsetsWidenOnlyForFilesThatNeedIt) {
+    // Eleven digits and more only where the view shows them too: a 1 TiB
+    // file's offsets take 13 digits, the heads move over their columns.
+    const std::uint64_t size = 1ull << 40;
+    testsupport::SparseFile file(size, {{size - 2, "\xAB"
+                                                   "Z"}});
+    VoraFile& f = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(f, file.path()));
+    f.GotoOffset(size - 2);
+    Answer("tera.txt", "1");
+    PushKeys({'x'});
+    f.PrintHex();
+    const auto pages = Pages(Out("tera.txt"));
+    ASSERT_EQ(pages.size(), 1u);
+    const auto& page = pages[0];
+    EXPECT_NE(page[5].find("    Filesize: 1099511627776"), std::string::npos) << page[5];
+    EXPECT_EQ(page[9],
+              "OFFSET                Hexidecimal Data                           Char Data");
+    std::string hex;
+    for (int k = 0; k < 14; ++k)
+        hex += "00 ";
+    EXPECT_EQ(page[11], "1099511627760  " + hex + "AB 5A  " + std::string(14, '.') +
+                            "\xAB"
+                            "Z");
+    EXPECT_EQ(page[12], "1099511627776" + kNoBytes);
 }
