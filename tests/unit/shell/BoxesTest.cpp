@@ -1,19 +1,21 @@
+// The standard boxes: their answers, the keys they wait for, their layout,
+// and the screen put back after them.
+#include "shell/Boxes.h"
+
+#include <vector>
+
 #include "Keys.h"
 #include "TestSupport.h"
-#include "shell/Boxes.h"
-#include "shell/Keys.h"
-#include "shell/Screen.h"
 
-using dos::headless::AttrAt;
-using dos::headless::CharAt;
 using dos::headless::PushKeys;
 using dos::headless::PushTypeAhead;
 using testsupport::ProgramTest;
-using testsupport::Row;
 
 namespace {
 
-TEST_F(ProgramTest, YesNoBoxAnswers) {
+using BoxesTest = ProgramTest;
+
+TEST_F(BoxesTest, YesNoBoxAnswers) {
     struct Case {
         std::vector<int> keys;
         int want;
@@ -28,7 +30,7 @@ TEST_F(ProgramTest, YesNoBoxAnswers) {
     }
 }
 
-TEST_F(ProgramTest, BoxesPutTheScreenBack) {
+TEST_F(BoxesTest, BoxesPutTheScreenBack) {
     testsupport::ShowDesktop();
     const auto before = dos::headless::Snapshot();
     PushKeys({'n', ' ', 27});
@@ -38,14 +40,14 @@ TEST_F(ProgramTest, BoxesPutTheScreenBack) {
     EXPECT_EQ(dos::headless::Snapshot(), before);
 }
 
-TEST_F(ProgramTest, MessageBoxWaitsForANewKey) {
+TEST_F(BoxesTest, MessageBoxWaitsForANewKey) {
     PushTypeAhead({'a', 'b'});
     PushKeys({'c'});
     MessageBox("No file loaded in current window!", 2);
     EXPECT_EQ(dos::headless::KeysLeft(), 0u);
 }
 
-TEST_F(ProgramTest, ErrorBoxClosesOnlyOnEsc) {
+TEST_F(BoxesTest, ErrorBoxClosesOnlyOnEsc) {
     PushKeys({'y', 13, 27, 'z'});
     ErrorBox("File could not be opened");
     EXPECT_EQ(dos::headless::KeysLeft(), 1u);
@@ -56,7 +58,7 @@ TEST_F(ProgramTest, ErrorBoxClosesOnlyOnEsc) {
     EXPECT_EQ(dos::headless::KeysLeft(), 0u);
 }
 
-TEST_F(ProgramTest, ErrorBoxLayout) {
+TEST_F(BoxesTest, ErrorBoxLayout) {
     using dos::headless::AttrAtWait;
     using dos::headless::RowTextAtWait;
     PushKeys({27});
@@ -75,7 +77,7 @@ TEST_F(ProgramTest, ErrorBoxLayout) {
     EXPECT_EQ(AttrAtWait(0, 47, 12), 0x07 & 7); // shadow on the blank screen
 }
 
-TEST_F(ProgramTest, AboutBoxShowsVersionAndBlinkingThanks) {
+TEST_F(BoxesTest, AboutBoxShowsVersionAndBlinkingThanks) {
     using dos::headless::AttrAtWait;
     using dos::headless::RowTextAtWait;
     PushKeys({' '});
@@ -86,27 +88,6 @@ TEST_F(ProgramTest, AboutBoxShowsVersionAndBlinkingThanks) {
     EXPECT_EQ(RowTextAtWait(0, 15).substr(9, 33), "Thank You for using this product!");
     EXPECT_EQ(AttrAtWait(0, 10, 15), 0xDE);
     EXPECT_EQ(AttrAtWait(0, 10, 10), 0x5F);
-}
-
-TEST_F(ProgramTest, CreateTitlesDrawsTheFixedLines) {
-    for (int rows : {25, 50}) {
-        SCOPED_TRACE(rows);
-        testsupport::ResetProgram(rows);
-        testsupport::ShowMainScreen();
-        EXPECT_EQ(WINDOWSIZE, static_cast<std::uint32_t>(16 * rows - 64));
-        EXPECT_NE(Row(1).find(", Ver: 1.10"), std::string::npos);
-        EXPECT_EQ(AttrAt(1, 1), 0x3F);
-        EXPECT_EQ(Row(rows - 2), std::string(80, '\xC4'));
-        EXPECT_EQ(AttrAt(1, rows - 2), 0x1E);
-        EXPECT_EQ(
-            Row(rows - 1),
-            "Filename:                       Total Length: 0000000000    Offset: 0000000000  ");
-        EXPECT_EQ(Row(rows).substr(0, 78), "F1 -- Help     F10 for MENU" + std::string(51, ' '));
-        EXPECT_EQ(CharAt(79, rows), 177);
-        EXPECT_EQ(AttrAt(2, 2), 0x1F); // the display window, white on blue
-        EXPECT_EQ(AttrAt(80, rows - 3), 0x1F);
-        EXPECT_EQ(displaying_main_screen, 1);
-    }
 }
 
 } // namespace
