@@ -385,6 +385,37 @@ TEST_F(HexViewTest, LargeFilesWidenOnlyWhatTheirOffsetsNeed) {
     }
 }
 
+// The rows on both sides of 4 GiB and of 1 TiB in a file that goes on past
+// them, and the code box reading across the edge.
+TEST_F(HexViewTest, RowsOnBothSidesOfFourGiBAndOneTiB) {
+    const struct {
+        std::uint64_t edge;
+        const char *before, *after;
+    } cases[] = {
+        {1ULL << 32, "4294967280  ", "4294967296  "},
+        {1ULL << 40, "1099511627760 ", "1099511627776 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        testsupport::SparseFile file(c.edge + 100000, {{c.edge - 2, "\x41\x42\x43\x44"}});
+        Open(file);
+        Slot().GotoOffset(c.edge - 2);
+        Slot().display_programmers_box = TRUE_;
+        Redraw();
+        const HexRowLayout l = RowLayout(Slot());
+        EXPECT_EQ(Row(2).substr(0, static_cast<size_t>(l.hex_column - 1) + 48),
+                  c.before + HexCells({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x41, 0x42}));
+        EXPECT_EQ(Row(3).substr(0, static_cast<size_t>(l.hex_column - 1) + 48),
+                  c.after + HexCells({0x43, 0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(AttrAt(l.hex_column + 3 * 14, 2), kCursor);
+        bool found = false;
+        for (int y = 1; y <= 25; ++y)
+            found = found || Row(y).find("UNSIGNED DWORD   :  1145258561") != std::string::npos;
+        EXPECT_TRUE(found) << "the code box reads the four bytes across the edge";
+        Slot().display_programmers_box = FALSE_;
+    }
+}
+
 // A mark after the cursor in a file of 4 GiB or more: the bytes between
 // them, both counted, with a minus sign, never a wrapped count.
 TEST_F(HexViewTest, MeasuredLengthOfALargeFileNeverWraps) {

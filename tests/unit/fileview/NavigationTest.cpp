@@ -241,6 +241,48 @@ TEST_F(NavigationTest, BeyondTheOldBlockLimit) {
     ExpectHexInvariants(byte_at);
 }
 
+// Every movement at, just before and just after 4 GiB and 1 TiB: the cursor
+// lands on the byte it should, and the buffer holds that byte there.
+TEST_F(NavigationTest, MovementsAcrossFourGiBAndAtOneTiB) {
+    for (const std::uint64_t edge : {1ULL << 32, 1ULL << 40}) {
+        SCOPED_TRACE(edge);
+        OpenSparse(edge + 100000, {{edge - 1, 0x11}, {edge, 0x22}, {edge + 1, 0x33}});
+        auto byte_at = [edge](std::uint64_t o) -> std::uint8_t {
+            return o == edge - 1 ? 0x11 : o == edge ? 0x22 : o == edge + 1 ? 0x33 : 0;
+        };
+        const struct {
+            std::uint64_t from;
+            int key;
+            std::uint64_t want;
+        } cases[] = {
+            {edge - 1, kRight, edge},     {edge, kLeft, edge - 1},      {edge + 1, kLeft, edge},
+            {edge - 15, kDown, edge + 1}, {edge + 1, kUp, edge - 15},   {edge, kUp, edge - 16},
+            {edge - 336, kPgDn, edge},    {edge, kPgUp, edge - 336},    {edge - 1, kPgDn, edge + 320},
+            {edge, kEnd, edge + 99999},   {edge + 99999, kHome, 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.from);
+            Slot().GotoOffset(c.from);
+            EXPECT_EQ(Slot().GetCurrentOffset(), c.from);
+            Move(c.key);
+            EXPECT_EQ(Slot().GetCurrentOffset(), c.want);
+            EXPECT_EQ(Slot().buffer[Slot().GetCurrentOffset() - Slot().bufferreadoffset],
+                      byte_at(c.want));
+            ExpectHexInvariants(byte_at);
+        }
+        // Holding Down from below the edge to past it: one line a key.
+        Slot().GotoOffset(edge - 16 * 30 - 1);
+        for (int i = 0; i < 60; ++i)
+            Move(kDown);
+        EXPECT_EQ(Slot().GetCurrentOffset(), edge + 16 * 30 - 1);
+        ExpectHexInvariants(byte_at);
+        for (int i = 0; i < 60; ++i)
+            Move(kUp);
+        EXPECT_EQ(Slot().GetCurrentOffset(), edge - 16 * 30 - 1);
+        ExpectHexInvariants(byte_at);
+    }
+}
+
 // Steps whose sum passes 4 GiB land on the last byte, never back at the start.
 TEST_F(NavigationTest, LastBytesBelowFourGiB) {
     const std::uint64_t size = 0xFFFFFFFFULL;
@@ -418,6 +460,30 @@ TEST_F(ListStepTest, StepsSeeLineEndsThroughTheTranslation) {
     EXPECT_EQ(Top(), 6u);
     Move(kUp);
     EXPECT_EQ(Top(), 3u);
+}
+
+// The list view's steps over 4 GiB and 1 TiB, by line and by record.
+TEST_F(ListStepTest, StepsAcrossFourGiBAndAtOneTiB) {
+    for (const std::uint64_t edge : {1ULL << 32, 1ULL << 40}) {
+        SCOPED_TRACE(edge);
+        Slot().SetListView();
+        testsupport::SparseFile file(edge + 1000, {{edge - 3, "ab\ncd"}});
+        ASSERT_TRUE(OpenInSlot(Slot(), file.path()));
+        Slot().GotoOffset(edge - 100);
+        const struct {
+            int key;
+            std::uint64_t top;
+        } steps[] = {{kDown, edge - 20}, {kDown, edge}, {kDown, edge + 80},
+                     {kUp, edge},        {kUp, edge - 80}, {kPgUp, edge - 80 - 21 * 80}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.key);
+            Move(step.key);
+            EXPECT_EQ(Top(), step.top);
+            EXPECT_EQ(Slot().GetCurrentOffset(), step.top);
+        }
+        Slot().GotoOffset(edge - 2);
+        EXPECT_EQ(Slot().buffer[Slot().listviewoffset], 'b');
+    }
 }
 
 // Stepping down past the end of a file just below 4 GiB: the top goes on
