@@ -40,21 +40,34 @@ void ByteSet::Add(std::uint8_t b) {
     ++count_;
 }
 
+namespace {
+
+// Nonzero when one of the 32 bytes from p on is one of the values.
+bool BlockHas(const std::uint8_t* p, const std::array<std::uint8_t, 3>& values, int count) {
+    std::uint64_t w[4];
+    std::memcpy(w, p, sizeof w);
+    std::uint64_t hit = 0;
+    for (int v = 0; v < count; ++v) {
+        const std::uint64_t pattern = kOnes * values[static_cast<std::size_t>(v)];
+        hit |= HasZeroByte(w[0] ^ pattern) | HasZeroByte(w[1] ^ pattern) |
+               HasZeroByte(w[2] ^ pattern) | HasZeroByte(w[3] ^ pattern);
+    }
+    return hit != 0;
+}
+
+} // namespace
+
 std::size_t ByteSet::FindFirst(const std::uint8_t* p, std::size_t n) const {
     if (count_ == 0)
         return n;
-    std::size_t i = 0;
-    if (count_ <= 3) {
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            std::uint64_t hit = 0;
-            for (int v = 0; v < count_; ++v)
-                hit |= HasZeroByte(w ^ (kOnes * values_[static_cast<std::size_t>(v)]));
-            if (hit)
-                break;
-        }
+    if (count_ == 1) {
+        const void* at = std::memchr(p, values_[0], n);
+        return at ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - p) : n;
     }
+    std::size_t i = 0;
+    if (count_ <= 3)
+        while (i + 32 <= n && !BlockHas(p + i, values_, count_))
+            i += 32;
     for (; i < n; ++i)
         if (member_[p[i]])
             return i;
@@ -65,17 +78,9 @@ std::size_t ByteSet::FindLast(const std::uint8_t* p, std::size_t n) const {
     if (count_ == 0)
         return n;
     std::size_t end = n;
-    if (count_ <= 3) {
-        for (; end >= 8; end -= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p + end - 8, 8);
-            std::uint64_t hit = 0;
-            for (int v = 0; v < count_; ++v)
-                hit |= HasZeroByte(w ^ (kOnes * values_[static_cast<std::size_t>(v)]));
-            if (hit)
-                break;
-        }
-    }
+    if (count_ <= 3)
+        while (end >= 32 && !BlockHas(p + end - 32, values_, count_))
+            end -= 32;
     while (end > 0) {
         --end;
         if (member_[p[end]])
@@ -164,6 +169,10 @@ bool FileReader::ByteAt(std::uint64_t offset, std::uint8_t& b) {
     return true;
 }
 
+std::uint64_t FileReader::FileSize() const {
+    return file_.filesize;
+}
+
 ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from,
                     std::uint64_t limit, std::uint64_t& at) {
     bool first = true;
@@ -189,6 +198,12 @@ ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from,
 
 ScanEnd FindBackward(FileReader& reader, const ByteSet& set, std::uint64_t before,
                      std::uint64_t limit, std::uint64_t& at) {
+    // Past the end there are no bytes to look at.
+    if (before > reader.FileSize()) {
+        const std::uint64_t beyond = before - reader.FileSize();
+        limit = limit > beyond ? limit - beyond : 0;
+        before = reader.FileSize();
+    }
     bool first = true;
     while (limit > 0) {
         if (!first && EscPressed())

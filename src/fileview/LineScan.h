@@ -48,6 +48,7 @@ public:
     const std::uint8_t* Before(std::uint64_t offset, std::uint64_t limit, std::size_t& count);
     // The byte at offset, when the file has one.
     bool ByteAt(std::uint64_t offset, std::uint8_t& b);
+    std::uint64_t FileSize() const;
 
 private:
     bool Load(std::uint64_t start, std::size_t count);
