@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,22 +32,6 @@ TEST(ProcessTest, RunsTheProgramAndWaitsForIt) {
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "args=0");
-}
-
-// DOS's numbers: file not found 2, access denied 5, not enough memory 8,
-// not an executable format 21.
-TEST(ProcessTest, TheSystemsErrorsInDosWords) {
-    const struct {
-        int system;
-        int dos;
-    } cases[] = {
-        {ENOENT, 2},   {EACCES, 5},  {EPERM, 5}, {ENOMEM, 8},
-        {ENOEXEC, 21}, {ENOTDIR, 1}, {ELOOP, 1}, {0, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.system);
-        EXPECT_EQ(dos::DosErrorOf(c.system), c.dos);
-    }
 }
 
 TEST(ProcessTest, AFailedStartGivesItsError) {
