@@ -354,8 +354,9 @@ void PutBackWindows(const ShownWindows& shown) {
     for (const ShownWindows::Entry& entry : shown.windows) {
         VirtWindow& w = *entry.window;
         const int old_x = w.x_loc, old_y = w.y_loc;
-        const bool on_last_row =
-            w.asked_y != -1 && w.y_loc + w.height - 1 + (w.shadow_flag ? 1 : 0) == shown.old_rows;
+        // One cut to fit the screen reaches its last row only for that.
+        const bool on_last_row = w.asked_y != -1 && w.height == w.made_height &&
+                                 w.y_loc + w.height - 1 + (w.shadow_flag ? 1 : 0) == shown.old_rows;
         const int asked_y = w.asked_y;
         w.height = w.made_height;
         const int outer = w.height + (w.shadow_flag ? 1 : 0);

@@ -157,3 +157,47 @@ TEST_F(ProgramTest, ShowMovesTheTextWindowAndHideRestoresIt) {
 }
 
 } // namespace
+
+namespace {
+
+// What the relayout does with the windows showing for a new height.
+void NewHeight(int rows) {
+    ShownWindows shown = TakeDownWindows();
+    dos::ResizeScreen(rows);
+    orgwindow.screenheight = rows;
+    PutBackWindows(shown);
+}
+
+TEST_F(ProgramTest, WindowsGoBackInPlaceForEachNewHeight) {
+    const auto blank = dos::headless::Snapshot();
+    VirtWindow top("", "", 15, 1, 15, 1, 15, 1, 80, 20, 1, 0);
+    VirtWindow bar("", "", 15, 3, 15, 3, 15, 3, 80, 5, 0, 0);
+    VirtWindow box("BOX", "", 15, 4, 15, 4, 15, 4, 40, 10, 1, 1);
+    top.Show(1, 1);
+    bar.Show(1, 21);
+    box.Show(-1, -1);
+    box.XYWrite(2, 2, "kept");
+    box.Update();
+    struct Step {
+        int rows, top_height, bar_y, box_y;
+    };
+    // Centred stays centred, the bar on the last row, the top window where
+    // it was, cut while it does not fit and whole again after.
+    for (const Step s : {Step{40, 20, 36, 15}, Step{25, 20, 21, 7}, Step{16, 16, 12, 3},
+                         Step{45, 20, 41, 17}, Step{25, 20, 21, 7}}) {
+        SCOPED_TRACE(s.rows);
+        NewHeight(s.rows);
+        EXPECT_EQ(top.y_loc, 1);
+        EXPECT_EQ(top.height, s.top_height);
+        EXPECT_EQ(bar.y_loc, s.bar_y);
+        EXPECT_EQ(box.y_loc, s.box_y);
+        EXPECT_EQ(box.x_loc, 20);
+        EXPECT_EQ(dos::headless::RowText(s.box_y + 2).substr(21, 4), "kept");
+    }
+    box.Hide();
+    bar.Hide();
+    top.Hide();
+    EXPECT_EQ(dos::headless::Snapshot(), blank);
+}
+
+} // namespace
