@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "KVWINDOW/KVWINDOW.h"
+#include "fileview/HexView.h"
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
 #include "shell/Boxes.h"
@@ -24,12 +25,12 @@ using namespace keycode;
 constexpr std::uint32_t kEditBytes = 2000;
 
 // Where the hex view draws byte (xpos, ypos), inside the text window that
-// starts at screen row 2.
+// starts at screen row 2: further right when the file's offsets are wider.
 int HexColumn(int xpos) {
-    return 13 + 3 * xpos;
+    return RowLayout(vorafile[current_file]).hex_column + 3 * xpos;
 }
 int CharColumn(int xpos) {
-    return 62 + xpos;
+    return RowLayout(vorafile[current_file]).char_column + xpos;
 }
 
 void DrawPair(int xpos, int ypos, int value) {
@@ -45,6 +46,8 @@ void DrawLowDigit(int xpos, int ypos, int value) {
 // The character column cell; a control code (after translation, as the hex
 // view tests it) shows as "." so that it cannot move the console's cursor.
 void DrawChar(int xpos, int ypos, std::uint8_t shown) {
+    if (xpos >= RowLayout(vorafile[current_file]).chars_shown)
+        return;
     dos::gotoxy(CharColumn(xpos), ypos + 1);
     if (shown < 32)
         dos::cprintf(".\b");

@@ -356,6 +356,26 @@ TEST_F(ByteEditorTest, EditCursorColours) {
     EXPECT_TRUE(edited_on_black) << "41 white on black while the cursor is on the next byte";
 }
 
+// A file whose offsets need 13 digits: the edits show in the cells the view
+// draws further right, not in the old columns.
+TEST_F(ByteEditorTest, EditsShowWhereAWideRowHasItsCells) {
+    testsupport::SparseFile file((1ull << 40) + 1000);
+    VoraFile& slot = vorafile[0];
+    ASSERT_TRUE(OpenInSlot(slot, file.path()));
+    slot.GotoOffset(1ull << 40);
+    testsupport::ShowMainScreen();
+    slot.Display();
+    ASSERT_EQ(testsupport::Row(2).substr(0, 20), "1099511627776 00 00 ");
+    PushKeys({'4', '1', kTab, 'B', kEsc, 'n', ' '});
+    slot.Edit();
+    bool shown = false;
+    for (std::size_t w = 0; w < WaitCount(); ++w)
+        if (RowTextAtWait(w, 2).substr(0, 21) == "1099511627776 41 42 " + std::string(1, '0') &&
+            RowTextAtWait(w, 2).substr(63, 2) == "AB")
+            shown = true;
+    EXPECT_TRUE(shown) << "41 42 in the hex cells at column 15, AB in the characters at 64";
+}
+
 TEST_F(ByteEditorTest, TheCursorNeverReachesTheCellPastTheLastByte) {
     // 20 bytes: the last is byte 3 of line 1; the cell after it (column 25,
     // screen row 3) never gets the edit cursor, by Right or by Down.
