@@ -80,6 +80,17 @@ protected:
 
     void ExpectPatternInvariants() { ExpectHexInvariants(PatternByte); }
 
+    // A step of a walk: from offset start (when not kNoJump) or from where
+    // the last step ended, a key, then where the view stands.
+    static constexpr std::uint64_t kNoJump = ~std::uint64_t{0};
+    struct Step {
+        std::uint64_t start;
+        int key;
+        Position want;
+        std::uint64_t offset; // the cursor's offset after the key
+    };
+    void Walk(std::initializer_list<Step> steps);
+
     std::unique_ptr<TempFile> file_;
 };
 
@@ -88,6 +99,19 @@ void ExpectAt(const Position& got, const Position& want) {
     EXPECT_EQ(got.windowoffset, want.windowoffset);
     EXPECT_EQ(got.row, want.row);
     EXPECT_EQ(got.column, want.column);
+}
+
+void NavigationTest::Walk(std::initializer_list<Step> steps) {
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << ++n << ", key " << s.key);
+        if (s.start != kNoJump)
+            Slot().GotoOffset(s.start);
+        Move(s.key);
+        ExpectAt(Where(), s.want);
+        EXPECT_EQ(Slot().GetCurrentOffset(), s.offset);
+        ExpectPatternInvariants();
+    }
 }
 
 TEST_F(NavigationTest, DownScrollsAtTheBottomRowAndLoadsTheNextBlock) {
@@ -112,30 +136,21 @@ TEST_F(NavigationTest, UpAtABlockStartLoadsThePreviousBlock) {
     OpenPattern(100000);
     Slot().GotoOffset(32005);
     ExpectAt(Where(), {32000, 0, 0, 5});
-    Move(kUp);
-    ExpectAt(Where(), {0, 31984, 0, 5});
-    EXPECT_EQ(Slot().GetCurrentOffset(), 31989u);
-    ExpectPatternInvariants();
-    // On the first line of the file Up stays there.
-    Slot().GotoOffset(7);
-    Move(kUp);
-    ExpectAt(Where(), {0, 0, 0, 7});
+    Walk({
+        {kNoJump, kUp, {0, 31984, 0, 5}, 31989},
+        // On the first line of the file Up stays there.
+        {7, kUp, {0, 0, 0, 7}, 7},
+    });
 }
 
 TEST_F(NavigationTest, LeftAndRightAcrossTheBlockBoundary) {
     OpenPattern(100000);
-    Slot().GotoOffset(31999);
-    Move(kRight);
-    EXPECT_EQ(Slot().GetCurrentOffset(), 32000u);
-    ExpectPatternInvariants();
-    Slot().GotoOffset(32000);
-    Move(kLeft);
-    EXPECT_EQ(Slot().GetCurrentOffset(), 31999u);
-    ExpectAt(Where(), {0, 31984, 0, 15});
-    ExpectPatternInvariants();
-    Move(kRight);
-    EXPECT_EQ(Slot().GetCurrentOffset(), 32000u);
-    ExpectPatternInvariants();
+    // The buffer holds more than its block: the next line is still in it.
+    Walk({
+        {31999, kRight, {0, 31984, 1, 0}, 32000},
+        {32000, kLeft, {0, 31984, 0, 15}, 31999},
+        {kNoJump, kRight, {0, 31984, 1, 0}, 32000},
+    });
 }
 
 TEST_F(NavigationTest, TwentyByteFile) {
@@ -163,22 +178,14 @@ TEST_F(NavigationTest, TwentyByteFile) {
 
 TEST_F(NavigationTest, PagesOfAThousandByteFile) {
     OpenPattern(1000);
-    Move(kPgDn);
-    ExpectAt(Where(), {0, 336, 0, 0});
-    Move(kPgDn);
-    ExpectAt(Where(), {0, 672, 0, 0});
-    Move(kPgDn);
-    ExpectAt(Where(), {0, 992, 0, 7});
-    EXPECT_EQ(Slot().GetCurrentOffset(), 999u);
-    Move(kPgDn);
-    EXPECT_EQ(Slot().GetCurrentOffset(), 999u);
-
-    Slot().GotoOffset(160);
-    Move(kPgUp);
-    ExpectAt(Where(), {0, 0, 0, 0});
-    Slot().GotoOffset(672);
-    Move(kPgUp);
-    ExpectAt(Where(), {0, 336, 0, 0});
+    Walk({
+        {kNoJump, kPgDn, {0, 336, 0, 0}, 336},
+        {kNoJump, kPgDn, {0, 672, 0, 0}, 672},
+        {kNoJump, kPgDn, {0, 992, 0, 7}, 999},
+        {kNoJump, kPgDn, {0, 992, 0, 7}, 999},
+        {160, kPgUp, {0, 0, 0, 0}, 0},
+        {672, kPgUp, {0, 336, 0, 0}, 336},
+    });
 }
 
 TEST_F(NavigationTest, ExactlyOneBlockAndOneBlockPlusOne) {
