@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,16 +149,32 @@ TEST_F(FileChooserTest, QuickSelectBringsAMatchOffThePageToTheTop) {
 TEST_F(FileChooserTest, MovingThroughAShortList) {
     MakeFile("A.TXT");
     MakeFile("B.TXT");
-    PushKeys({kEnd, kDown, kUp, kHome, kUp, kPgDn, kPgUp, kEsc});
+    // Four entries: the fixed one, "..", A and B; each key and the row
+    // selected after it.
+    const struct {
+        const char* what;
+        int key;
+        int selected;
+    } steps[] = {
+        {"End: the last entry", kEnd, 4},
+        {"Down at the end", kDown, 4},
+        {"Up", kUp, 3},
+        {"Home", kHome, 1},
+        {"Up at the top", kUp, 1},
+        {"PgDn: no second page", kPgDn, 1},
+        {"PgUp at the top", kPgUp, 1},
+    };
+    std::vector<int> keys;
+    for (const auto& step : steps)
+        keys.push_back(step.key);
+    keys.push_back(kEsc);
+    PushKeys(keys);
     FileOpen();
-    EXPECT_EQ(SelectedRow(1), 4); // End: the last entry, the list unmoved
-    EXPECT_EQ(NameAt(1, 1, 6), "CHOOSE");
-    EXPECT_EQ(SelectedRow(2), 4); // Down at the end
-    EXPECT_EQ(SelectedRow(3), 3);
-    EXPECT_EQ(SelectedRow(4), 1);
-    EXPECT_EQ(SelectedRow(5), 1); // Up at the top
-    EXPECT_EQ(SelectedRow(6), 1); // PgDn: no second page
-    EXPECT_EQ(SelectedRow(7), 1);
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        EXPECT_EQ(SelectedRow(i + 1), steps[i].selected);
+        EXPECT_EQ(NameAt(i + 1, 1, 6), "CHOOSE") << "the list never moves";
+    }
 }
 
 TEST_F(FileChooserTest, PagingThroughALongList) {
