@@ -463,7 +463,7 @@ int getch() {
     }
     WaitForKey(m);
     const int ev = backend::ReadKeyEvent();
-    if (ev & 0x100) {
+    if (ev & keycode::kExtendedEvent) {
         m.pending_scan = ev & 0xFF;
         return 0;
     }

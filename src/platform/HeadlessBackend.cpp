@@ -4,6 +4,7 @@
 
 #include "ConsoleBackend.h"
 #include "Glyphs.h"
+#include "KeyCodes.h"
 #include "HeadlessConsole.h"
 #include "ScreenText.h"
 
@@ -34,7 +35,9 @@ State& S() {
 }
 
 void PushKey(int code, bool typed) {
-    const int event = code >= 500 ? 0x100 | ((code - 500) & 0xFF) : code & 0xFF;
+    const int event = code >= keycode::kExtended
+                          ? keycode::kExtendedEvent | (keycode::ScanOf(code) & 0xFF)
+                          : code & 0xFF;
     S().keys.push_back(Key{event, typed});
 }
 

@@ -6,6 +6,8 @@
 namespace dos::keycode {
 
 inline constexpr int kExtended = 500;
+// The same as the backends hand it to the console: this bit and the scan code.
+inline constexpr int kExtendedEvent = 0x100;
 
 // The scan code of an extended key's code.
 constexpr int ScanOf(int code) {

@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@
 
 #include "ConsoleBackend.h"
 #include "Glyphs.h"
+#include "KeyCodes.h"
 #include "KeyDecoder.h"
 #include "ScreenText.h"
 
@@ -48,7 +51,10 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribu
 namespace dos::backend {
 namespace {
 
+// How long a lone Esc waits for the key it may prefix, unless ESCDELAY
+// says otherwise; at most a minute.
 constexpr int kEscapeDelayMs = 25;
+constexpr long kMostEscapeDelayMs = 60000;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE, SIGILL,
                                  SIGQUIT, SIGSYS,  SIGXCPU, SIGXFSZ};
 // Every other signal whose default ends the program, so that none leaves
@@ -59,29 +65,6 @@ constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALR
 constexpr std::array<short, 8> kAnsiColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                               COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                               COLOR_YELLOW, COLOR_WHITE};
-
-// Sequences some terminals send that their terminfo entry may not name.
-struct ExtraKey {
-    const char* sequence;
-    int key;
-};
-constexpr ExtraKey kExtraKeys[] = {
-    {"\033[1~", KEY_HOME},    {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
-    {"\033[8~", KEY_END},     {"\033[H", KEY_HOME},    {"\033[F", KEY_END},
-    {"\033OH", KEY_HOME},     {"\033OF", KEY_END},     {"\033[2~", KEY_IC},
-    {"\033[3~", KEY_DC},      {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
-    {"\033[A", KEY_UP},       {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
-    {"\033[D", KEY_LEFT},     {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
-    {"\033OC", KEY_RIGHT},    {"\033OD", KEY_LEFT},    {"\033OP", KEY_F(1)},
-    {"\033OQ", KEY_F(2)},     {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)},   {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},
-    {"\033[14~", KEY_F(4)},   {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},
-    {"\033[18~", KEY_F(7)},   {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
-    {"\033[21~", KEY_F(10)},  {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
-    {"\033[[A", KEY_F(1)},    {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},
-    {"\033[[D", KEY_F(4)},    {"\033[[E", KEY_F(5)},   {"\033[Z", KEY_BTAB},
-    {"\033[1;3P", KEY_F(49)}, {"\033O3P", KEY_F(49)},
-};
 
 struct Terminal {
     int fd = -1;         // the terminal, for input, output and its modes
@@ -114,7 +97,9 @@ struct Terminal {
 
     std::array<short, 256> pair_of{}; // PC (fg, bg) to colour pair, 0: none yet
     short next_pair = 1;
+    std::optional<keys::KeyParser> parser;
     std::deque<int> keys;
+    bool job_control = false; // a stop signal is not ignored: Ctrl-Z stops
 };
 
 Terminal& T() {
@@ -124,6 +109,7 @@ Terminal& T() {
 
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t leaving = 0;
+volatile std::sig_atomic_t stop_requested = 0;
 struct sigaction previous_actions[65];
 
 // ---- giving the terminal back; all of it async-signal-safe ----
@@ -185,6 +171,37 @@ void OnWindowChange(int) {
     if (T().wake[1] >= 0) {
         const char c = 'w';
         [[maybe_unused]] const ssize_t n = ::write(T().wake[1], &c, 1);
+    }
+    errno = saved;
+}
+
+// Stops the program until the shell continues it; async-signal-safe.
+void StopNow() {
+    struct sigaction stop {}, ours{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp, old;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+// A stop from outside: with the screen up, the program gives the terminal
+// back through curses first, at its next look at the keyboard.
+void OnStop(int) {
+    const int saved = errno;
+    if (T().active) {
+        stop_requested = 1;
+        if (T().wake[1] >= 0) {
+            const char c = 's';
+            [[maybe_unused]] const ssize_t n = ::write(T().wake[1], &c, 1);
+        }
+    } else {
+        StopNow();
     }
     errno = saved;
 }
@@ -287,6 +304,39 @@ void AppendCapability(const char* name) {
     std::exit(1);
 }
 
+// ESCDELAY in milliseconds, as curses reads it; the default when it is
+// not a plain number.
+int EscapeDelayMs() {
+    const char* text = std::getenv("ESCDELAY");
+    if (text == nullptr || *text == '\0')
+        return kEscapeDelayMs;
+    long ms = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return kEscapeDelayMs;
+        ms = std::min(ms * 10 + (*p - '0'), kMostEscapeDelayMs);
+    }
+    return static_cast<int>(ms);
+}
+
+// The key decoder for this terminal: its terminfo key strings, and the
+// locale's characters for the bytes 128-255.
+void MakeKeyParser() {
+    Terminal& t = T();
+    std::vector<keys::Sequence> named;
+    for (const keys::NamedKey& k : keys::TerminfoKeys())
+        if (const char* cap = Capability(k.capability))
+            named.push_back({cap, k.key});
+    keys::Encoding encoding;
+    encoding.utf8 = t.utf8;
+    if (!t.utf8)
+        for (int i = 0; i < 128; ++i) {
+            const std::wint_t ch = std::btowc(0x80 + i);
+            encoding.upper[static_cast<std::size_t>(i)] = ch == WEOF ? 0 : static_cast<char32_t>(ch);
+        }
+    t.parser.emplace(named, encoding, EscapeDelayMs());
+}
+
 void StartCurses() {
     Terminal& t = T();
     if (!OpenTerminal())
@@ -295,7 +345,6 @@ void StartCurses() {
     const char* codeset = ::nl_langinfo(CODESET);
     t.utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     t.have_modes = ::tcgetattr(t.fd, &t.saved_modes) == 0;
-    ::set_escdelay(kEscapeDelayMs);
     if (::pipe2(t.wake, O_CLOEXEC | O_NONBLOCK) != 0)
         t.wake[0] = t.wake[1] = -1;
     // Ours, before curses: then curses keeps out of SIGWINCH. A change before
@@ -309,19 +358,18 @@ void StartCurses() {
     if (t.screen == nullptr)
         NoTerminal("its type is not known (TERM).");
     ::set_term(t.screen);
-    ::set_escdelay(kEscapeDelayMs); // again: the screen takes its own copy
     ::raw();
     ::noecho();
     ::nonl();
     ::intrflush(stdscr, FALSE);
+    // Keys are read from the terminal and decoded here; keypad mode only
+    // puts the terminal's cursor keys and keypad in the mode its key
+    // strings name.
     ::keypad(stdscr, TRUE);
-    ::nodelay(stdscr, TRUE);
     ::scrollok(stdscr, FALSE);
     ::leaveok(stdscr, FALSE);
     ::meta(stdscr, TRUE);
-    for (const ExtraKey& k : kExtraKeys)
-        if (::key_defined(k.sequence) == 0)
-            ::define_key(k.sequence, k.key);
+    MakeKeyParser();
     // NO_COLOR set and not empty: attributes, no colours.
     const char* no_colour = std::getenv("NO_COLOR");
     t.colour = ::has_colors() && !(no_colour && *no_colour);
@@ -580,104 +628,84 @@ bool NoteResize() {
 
 // ---- input ----
 
-// One read from curses: false when nothing is there.
-bool ReadOne(std::uint32_t& ch, bool& is_key_code) {
-    wint_t wch = 0;
-    const int r = ::wget_wch(stdscr, &wch);
-    if (r == ERR)
-        return false;
-    ch = static_cast<std::uint32_t>(wch);
-    is_key_code = r == KEY_CODE_YES;
-    return true;
-}
-
-// A read that waits a little for the rest of a sequence whose start has
-// come: a slow line can deliver it later than the escape delay.
-bool ReadRestOfSequence(std::uint32_t& ch, bool& is_key_code) {
-    if (ReadOne(ch, is_key_code))
-        return true;
+// Reads what the terminal has sent within wait_ms (0: what is there now);
+// 0 when nothing came.
+std::size_t ReadTerminal(char* buffer, std::size_t size, int wait_ms) {
     pollfd fd{T().fd, POLLIN, 0};
-    return ::poll(&fd, 1, 100) > 0 && ReadOne(ch, is_key_code);
+    int ready = 0;
+    do
+        ready = ::poll(&fd, 1, wait_ms);
+    while (ready < 0 && errno == EINTR);
+    if (ready <= 0 || !(fd.revents & POLLIN))
+        return 0;
+    ssize_t n = 0;
+    do
+        n = ::read(T().fd, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-// After Esc and intro ('[' or 'O'), with c the next event read: takes the
-// rest of the sequence and queues the key it stands for, if any (a slow
-// line can split a sequence that curses knows past the escape delay).
-// False when c, as it is left, does not belong to the sequence: it is then
-// the next key, and the broken start is dropped.
-bool SkipSequence(std::uint32_t intro, std::uint32_t& c, bool& c_code) {
-    if (c_code)
-        return false;
-    std::string params;
-    if (intro == '[') {
-        while (keys::IsSequenceMiddle(c)) {
-            params.push_back(static_cast<char>(c));
-            if (!ReadRestOfSequence(c, c_code))
-                return true; // cut short: nothing of it is a key
-            if (c_code)
-                return false;
-        }
+void DrainWakePipe() {
+    if (T().wake[0] < 0)
+        return;
+    char buffer[64];
+    while (::read(T().wake[0], buffer, sizeof buffer) > 0) {
     }
-    if (!keys::IsSequenceFinal(c))
-        return false;
-    if (const int key = keys::DecodeSequence(intro, params, c); key != keys::kNoKey)
-        T().keys.push_back(key);
-    return true;
 }
 
-// Moves every key the terminal has sent into the queue, without waiting
-// (beyond curses' short escape delay within a sequence).
+// Ctrl-Z, or a stop from outside: the terminal goes back to the shell, and
+// when the shell continues the program the whole screen is drawn again.
+void StopForShell() {
+    Terminal& t = T();
+    Deactivate();
+    StopNow();
+    Activate();
+    // The terminal may have changed size meanwhile.
+    t.size_noted = true;
+    if (t.active) {
+        const ScreenImage last = t.last;
+        Draw(last);
+    }
+}
+
+void HandleStop() {
+    if (!stop_requested)
+        return;
+    stop_requested = 0;
+    DrainWakePipe();
+    if (T().active)
+        StopForShell();
+}
+
+// Moves every key the terminal has sent into the queue; waits only for the
+// rest of a sequence or a character whose start has come, or after a lone
+// Esc for the escape delay.
 void Drain() {
     Terminal& t = T();
-    std::uint32_t ch = 0;
-    bool code = false;
-    bool have = ReadOne(ch, code);
-    while (have) {
-        if (!code && ch == 27) {
-            std::uint32_t next = 0;
-            bool next_code = false;
-            if (!ReadOne(next, next_code)) {
-                t.keys.push_back(27);
-                return;
-            }
-            if (!next_code && next == 27) {
-                // Esc Esc: the first is a key, the second may start Alt.
-                t.keys.push_back(27);
-                ch = next;
-                code = false;
+    if (!t.parser)
+        return;
+    std::vector<int> keys;
+    char buffer[256];
+    for (;;) {
+        std::size_t n = ReadTerminal(buffer, sizeof buffer, 0);
+        if (n == 0) {
+            const int wait = t.parser->PendingWaitMs();
+            if (wait < 0)
+                break;
+            n = ReadTerminal(buffer, sizeof buffer, wait);
+            if (n == 0) {
+                t.parser->Expire(keys);
                 continue;
             }
-            if (!next_code && (next == '[' || next == 'O')) {
-                std::uint32_t after = 0;
-                bool after_code = false;
-                if (ReadRestOfSequence(after, after_code)) {
-                    // A sequence curses does not know: a modified key the
-                    // terminal type does not name, or the keypad in
-                    // application mode. Not an Esc and a run of letters.
-                    if (SkipSequence(next, after, after_code)) {
-                        have = ReadOne(ch, code);
-                    } else {
-                        ch = after;
-                        code = after_code;
-                    }
-                    continue;
-                }
-            }
-            const int alt = keys::DecodeKey(next, next_code, true);
-            if (alt != keys::kNoKey) {
-                t.keys.push_back(alt);
-            } else {
-                t.keys.push_back(27);
-                const int plain = keys::DecodeKey(next, next_code, false);
-                if (plain != keys::kNoKey)
-                    t.keys.push_back(plain);
-            }
-        } else {
-            const int key = keys::DecodeKey(ch, code, false);
-            if (key != keys::kNoKey)
-                t.keys.push_back(key);
         }
-        have = ReadOne(ch, code);
+        t.parser->Feed(std::string_view(buffer, n), keys);
+    }
+    for (const int key : keys) {
+        if (key == keycode::kCtrlZ && t.job_control) {
+            StopForShell();
+            continue;
+        }
+        t.keys.push_back(key);
     }
 }
 
@@ -702,6 +730,7 @@ void Present(const ScreenImage& screen) {
     Activate();
     if (!T().active)
         return;
+    HandleStop();
     NoteResize();
     Draw(screen);
 }
@@ -722,6 +751,7 @@ bool KeyWaiting() {
     Activate();
     if (!t.active)
         return false;
+    HandleStop();
     Drain();
     if (t.keys.empty())
         last_empty = now;
@@ -751,6 +781,7 @@ bool WaitKey(int timeout_ms) {
         const int n = ::poll(fds, t.wake[0] >= 0 ? 2 : 1, wait);
         if (n < 0 && errno != EINTR)
             return false;
+        HandleStop();
         if (NoteResize())
             return false;
         if (n > 0 && (fds[0].revents & POLLIN)) {
@@ -779,6 +810,7 @@ void Sleep(unsigned milliseconds) {
     timespec left{static_cast<time_t>(milliseconds / 1000),
                   static_cast<long>(milliseconds % 1000) * 1000000L};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+        HandleStop();
     }
 }
 
@@ -801,6 +833,12 @@ void SessionStart() {
         InstallHandler(sig, OnEndSignal, 0);
     for (int sig : kFatalSignals)
         InstallHandler(sig, OnEndSignal, 0);
+    // Ours before curses', as for SIGWINCH; a shell without job control
+    // leaves it ignored, and then Ctrl-Z is an ordinary key.
+    struct sigaction stop {};
+    ::sigaction(SIGTSTP, nullptr, &stop);
+    t.job_control = stop.sa_handler != SIG_IGN;
+    InstallHandler(SIGTSTP, OnStop, SA_RESTART);
     std::atexit([] { SessionEnd(); });
     if (__sanitizer_set_death_callback)
         __sanitizer_set_death_callback(OnSanitizerDeath);
