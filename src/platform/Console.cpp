@@ -487,6 +487,8 @@ void refresh() {
 }
 
 bool ConsoleFits(std::string* why) {
+    if (!backend::TerminalUsable(why))
+        return false;
     int cols = 0, rows = 0;
     if (!backend::QuerySize(cols, rows))
         return true;

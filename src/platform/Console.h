@@ -57,7 +57,8 @@ void delay(unsigned milliseconds);
 void refresh();
 
 // Screen size the program will use: 80 columns, at most 50 rows. Returns
-// false (with a message in why) when the terminal is smaller than 80 x 24.
+// false (with a message in why) when the terminal is smaller than 80 x 24
+// or cannot show a screen at all (it cannot move its cursor).
 bool ConsoleFits(std::string* why);
 
 // Live resize. The terminal's size is looked at each time the program

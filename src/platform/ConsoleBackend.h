@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace dos::backend {
@@ -24,6 +25,10 @@ bool QuerySize(int& cols, int& rows);
 // True, once, when the terminal has changed size since it was last asked
 // (by QuerySize or here); cols and rows are then its new size.
 bool TakeResize(int& cols, int& rows);
+// False, with the reason in why, for a terminal that cannot show a screen:
+// a type that is not known, a printing terminal, one that cannot move its
+// cursor. True when there is no terminal to ask.
+bool TerminalUsable(std::string* why);
 // Shows the model; starts full-screen mode on first use.
 void Present(const ScreenImage& screen);
 // 1 when a key event is waiting.

@@ -4,8 +4,8 @@
 
 #include "ConsoleBackend.h"
 #include "Glyphs.h"
-#include "KeyCodes.h"
 #include "HeadlessConsole.h"
+#include "KeyCodes.h"
 #include "ScreenText.h"
 
 namespace dos {
@@ -44,6 +44,10 @@ void PushKey(int code, bool typed) {
 } // namespace
 
 namespace backend {
+
+bool TerminalUsable(std::string*) {
+    return true;
+}
 
 bool QuerySize(int& cols, int& rows) {
     cols = S().cols;

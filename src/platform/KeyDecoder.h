@@ -57,8 +57,7 @@ class KeyParser {
 public:
     // terminal: the terminal's own sequences, which win over the standard
     // ones; escape_delay_ms: how long a lone Esc waits for a key after it.
-    KeyParser(const std::vector<Sequence>& terminal, const Encoding& encoding,
-              int escape_delay_ms);
+    KeyParser(const std::vector<Sequence>& terminal, const Encoding& encoding, int escape_delay_ms);
 
     // Takes bytes as read from the terminal; appends the keys they complete.
     void Feed(std::string_view bytes, std::vector<int>& keys);

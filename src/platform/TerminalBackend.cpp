@@ -177,7 +177,8 @@ void OnWindowChange(int) {
 
 // Stops the program until the shell continues it; async-signal-safe.
 void StopNow() {
-    struct sigaction stop {}, ours{};
+    struct sigaction ours {};
+    struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     ::sigaction(SIGTSTP, &stop, &ours);
@@ -332,7 +333,8 @@ void MakeKeyParser() {
     if (!t.utf8)
         for (int i = 0; i < 128; ++i) {
             const std::wint_t ch = std::btowc(0x80 + i);
-            encoding.upper[static_cast<std::size_t>(i)] = ch == WEOF ? 0 : static_cast<char32_t>(ch);
+            encoding.upper[static_cast<std::size_t>(i)] =
+                ch == WEOF ? 0 : static_cast<char32_t>(ch);
         }
     t.parser.emplace(named, encoding, EscapeDelayMs());
 }
@@ -710,6 +712,33 @@ void Drain() {
 }
 
 } // namespace
+
+bool TerminalUsable(std::string* why) {
+    Terminal& t = T();
+    if (t.screen != nullptr || !OpenTerminal())
+        return true;
+    // Asked of terminfo alone; curses starts later, with the first screen.
+    // terminfo fails a printing terminal with error 1.
+    int error = 0;
+    bool known = ::setupterm(nullptr, t.fd, &error) == OK;
+    bool addressable = false;
+    if (known) {
+        addressable = ::tigetflag("hc") <= 0 && Capability("cup") != nullptr;
+        ::del_curterm(cur_term);
+    } else if (error == 1) {
+        known = true;
+    }
+    if (known && addressable)
+        return true;
+    if (why && known) {
+        const char* term = std::getenv("TERM");
+        *why = std::string("Cannot use the terminal: TERM=") + (term ? term : "") +
+               " cannot move its cursor to show a screen.";
+    } else if (why) {
+        *why = "Cannot use the terminal: its type is not known (TERM).";
+    }
+    return false;
+}
 
 bool QuerySize(int& cols, int& rows) {
     if (!OpenTerminal())

@@ -140,21 +140,39 @@ class MainScreen(unittest.TestCase):
                         self.assertTrue(t.row(1).startswith("VAL: 122 "), (sequence, t.row(1)))
 
     def test_sequences_split_past_the_escape_delay(self):
-        # A slow line can deliver Esc, then the rest of a key's sequence after
-        # the escape delay: the key still arrives, whole and once.
-        with Terminal(args=[self.data]) as t:
+        # A slow line can deliver a key's sequence in pieces: the key still
+        # arrives, whole and once, wherever the sequence is cut. Each piece
+        # is sent once the program has read the one before and waits again,
+        # so the pieces are read apart; an escape delay of a minute keeps the
+        # wait for the rest longer than any machine takes to send it. (That
+        # the rest is waited for past the escape delay itself is a unit test.)
+        def send_split(t, sequence, at):
+            for piece in (sequence[:at], sequence[at:]):
+                t.settle()
+                t._mark_sent()
+                t._tmux("send-keys", "-t", t.target, "-H", *["%02x" % ord(c) for c in piece])
+
+        slow = {"ESCDELAY": "60000"}
+        sequences = (("\x1b[C", 577), ("\x1b[6~", 581), ("\x1bOA", 572), ("\x1b[B", 580),
+                     ("\x1b[1;3P", 604))
+        with Terminal(args=[self.data], env=slow) as t:
             t.wait_for_text("F1 -- Help", row=25)
             t.send_text("|")
-            for rest, code in (("[C", 577), ("[6~", 581), ("OA", 572), ("[B", 580)):
-                t.send_text("z")
-                t.wait_for_text("VAL: 122 ", row=1)
-                # Esc and the sequence's introducer, then the rest of it
-                # after curses' escape delay.
-                t._tmux("send-keys", "-t", t.target, "-H", "1b", "%02x" % ord(rest[0]))
-                time.sleep(0.05)
-                t.send_text(rest[1:], settle=False)
-                # Esc, "[" and "C" read apart would end on "VAL: 67".
-                t.wait_for_text("VAL: %d " % code, row=1)
+            for sequence, code in sequences:
+                for at in range(1, len(sequence)):
+                    with self.subTest(sequence=sequence[1:], at=at):
+                        t.send_text("z")
+                        t.wait_for_text("VAL: 122 ", row=1)
+                        send_split(t, sequence, at)
+                        # Esc, "[" and "C" read apart would end on "VAL: 67".
+                        t.wait_for_text("VAL: %d " % code, row=1)
+        # F1 of the linux console opens the help, wherever it is cut.
+        for at in range(1, 4):
+            with self.subTest(sequence="[[A", at=at):
+                with Terminal(args=[self.data], env=slow) as t:
+                    t.wait_for_text("F1 -- Help", row=25)
+                    send_split(t, "\x1b[[A", at)
+                    t.wait_for_text("ESC to Abort", row=25)
 
     def test_cursor_shown_only_in_a_field(self):
         with Terminal(args=[self.data]) as t:

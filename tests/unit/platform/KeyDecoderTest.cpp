@@ -1,9 +1,9 @@
 #include "platform/KeyDecoder.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/KeyCodes.h"
 
@@ -94,13 +94,13 @@ TEST(KeyDecoderTest, StandardSequencesGiveTheirKeys) {
         const char* bytes;
         int code;
     } cases[] = {
-        {"\033[[A", kc::kF1},       {"\033[[E", kc::kF5},        {"\033[11~", kc::kF1},
-        {"\033OP", kc::kF1},        {"\033[21~", kc::kF10},      {"\033[24~", kc::kF12},
-        {"\033[1;3P", kc::kAltF1},  {"\033O3P", kc::kAltF1},     {"\033[A", kc::kUp},
-        {"\033OB", kc::kDown},      {"\033[1C", kc::kRight},     {"\033[H", kc::kHome},
-        {"\033[4~", kc::kEnd},      {"\033[5~", kc::kPgUp},      {"\033[6~", kc::kPgDn},
-        {"\033[2~", kc::kIns},      {"\033[3~", kc::kDel},       {"\033[Z", kc::kShiftTab},
-        {"\033OM", kc::kEnter},     {"\033Op", '0'},             {"\033Oj", '*'},
+        {"\033[[A", kc::kF1},      {"\033[[E", kc::kF5},    {"\033[11~", kc::kF1},
+        {"\033OP", kc::kF1},       {"\033[21~", kc::kF10},  {"\033[24~", kc::kF12},
+        {"\033[1;3P", kc::kAltF1}, {"\033O3P", kc::kAltF1}, {"\033[A", kc::kUp},
+        {"\033OB", kc::kDown},     {"\033[1C", kc::kRight}, {"\033[H", kc::kHome},
+        {"\033[4~", kc::kEnd},     {"\033[5~", kc::kPgUp},  {"\033[6~", kc::kPgDn},
+        {"\033[2~", kc::kIns},     {"\033[3~", kc::kDel},   {"\033[Z", kc::kShiftTab},
+        {"\033OM", kc::kEnter},    {"\033Op", '0'},         {"\033Oj", '*'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes + 1);
@@ -110,9 +110,8 @@ TEST(KeyDecoderTest, StandardSequencesGiveTheirKeys) {
 
 TEST(KeyDecoderTest, TheTerminalsOwnSequencesComeFirst) {
     // A terminal whose F1 is ESC [ 2 5 ~ and whose Home is ESC [ 1 1 ~.
-    const std::vector<Sequence> terminal = {{"\033[25~", Ev(kc::kF1)},
-                                            {"\033[11~", Ev(kc::kHome)},
-                                            {"not a sequence", Ev(kc::kF2)}};
+    const std::vector<Sequence> terminal = {
+        {"\033[25~", Ev(kc::kF1)}, {"\033[11~", Ev(kc::kHome)}, {"not a sequence", Ev(kc::kF2)}};
     EXPECT_EQ(Keys({"\033[25~"}, Utf8(), terminal), Evs({kc::kF1}));
     EXPECT_EQ(Keys({"\033[2", "5~"}, Utf8(), terminal), Evs({kc::kF1}));
     EXPECT_EQ(Keys({"\033[11~"}, Utf8(), terminal), Evs({kc::kHome}));
@@ -168,8 +167,12 @@ TEST(KeyDecoderTest, SequencesOfNoKeyAreDropped) {
         const char* bytes;
         std::vector<int> codes;
     } cases[] = {
-        {"\033[1;5Ax", {'x'}},  {"\033[5;3~x", {'x'}}, {"\033[16~x", {'x'}},
-        {"\033[?1hx", {'x'}},   {"\033[xy", {'y'}},    {"\033OZx", {'x'}},
+        {"\033[1;5Ax", {'x'}},
+        {"\033[5;3~x", {'x'}},
+        {"\033[16~x", {'x'}},
+        {"\033[?1hx", {'x'}},
+        {"\033[xy", {'y'}},
+        {"\033OZx", {'x'}},
         {"\033[1;\rx", {kc::kEnter, 'x'}},
     };
     for (const auto& c : cases) {
@@ -189,11 +192,20 @@ TEST(KeyDecoderTest, ControlCharacters) {
         char32_t ch;
         int code;
     } cases[] = {
-        {"CR", 13, kc::kEnter},     {"LF", 10, kc::kEnter},  {"DEL", 127, kc::kBackspace},
-        {"BS", 8, kc::kBackspace},  {"Tab", 9, kc::kTab},    {"Ctrl-A", 1, 1},
-        {"Ctrl-C", 3, kc::kCtrlC},  {"Ctrl-F", 6, kc::kCtrlF}, {"Ctrl-N", 14, kc::kCtrlN},
-        {"Ctrl-Z", 26, kc::kCtrlZ}, {"Ctrl-\\", 28, kc::kCtrlBackslash},
-        {"Ctrl-@", 0, kc::kCtrlAt}, {"a", 'a', 'a'},         {"~", '~', '~'},
+        {"CR", 13, kc::kEnter},
+        {"LF", 10, kc::kEnter},
+        {"DEL", 127, kc::kBackspace},
+        {"BS", 8, kc::kBackspace},
+        {"Tab", 9, kc::kTab},
+        {"Ctrl-A", 1, 1},
+        {"Ctrl-C", 3, kc::kCtrlC},
+        {"Ctrl-F", 6, kc::kCtrlF},
+        {"Ctrl-N", 14, kc::kCtrlN},
+        {"Ctrl-Z", 26, kc::kCtrlZ},
+        {"Ctrl-\\", 28, kc::kCtrlBackslash},
+        {"Ctrl-@", 0, kc::kCtrlAt},
+        {"a", 'a', 'a'},
+        {"~", '~', '~'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,11 +232,15 @@ TEST(KeyDecoderTest, CharactersOutsideAscii) {
         const char* utf8;
         int code;
     } cases[] = {
-        {"e acute", "\xc3\xa9", 130},  {"C cedilla", "\xc3\x87", 128},
-        {"pound", "\xc2\xa3", 156},    {"sharp s", "\xc3\x9f", 225},
-        {"euro", "\xe2\x82\xac", kNoKey}, {"emoji", "\xf0\x9f\x98\x80", kNoKey},
+        {"e acute", "\xc3\xa9", 130},
+        {"C cedilla", "\xc3\x87", 128},
+        {"pound", "\xc2\xa3", 156},
+        {"sharp s", "\xc3\x9f", 225},
+        {"euro", "\xe2\x82\xac", kNoKey},
+        {"emoji", "\xf0\x9f\x98\x80", kNoKey},
         // Glyphs of control codes must not act as control keys.
-        {"smiley", "\xe2\x98\xba", kNoKey}, {"up arrow", "\xe2\x86\x91", kNoKey},
+        {"smiley", "\xe2\x98\xba", kNoKey},
+        {"up arrow", "\xe2\x86\x91", kNoKey},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,10 +296,9 @@ TEST(KeyDecoderTest, TerminfoNamesEveryFunctionAndCursorKey) {
         const char* capability;
         int code;
     } cases[] = {
-        {"kf1", kc::kF1},     {"kf10", kc::kF10},   {"kf12", kc::kF12},
-        {"kf49", kc::kAltF1}, {"kcuu1", kc::kUp},   {"kcud1", kc::kDown},
-        {"kcub1", kc::kLeft}, {"kcuf1", kc::kRight}, {"khome", kc::kHome},
-        {"kend", kc::kEnd},   {"kpp", kc::kPgUp},   {"knp", kc::kPgDn},
+        {"kf1", kc::kF1},     {"kf10", kc::kF10},   {"kf12", kc::kF12},      {"kf49", kc::kAltF1},
+        {"kcuu1", kc::kUp},   {"kcud1", kc::kDown}, {"kcub1", kc::kLeft},    {"kcuf1", kc::kRight},
+        {"khome", kc::kHome}, {"kend", kc::kEnd},   {"kpp", kc::kPgUp},      {"knp", kc::kPgDn},
         {"kich1", kc::kIns},  {"kdch1", kc::kDel},  {"kcbt", kc::kShiftTab},
     };
     const auto named = dos::keys::TerminfoKeys();
