@@ -5,7 +5,8 @@
 // screen reach the terminal first.
 extern int displaying_main_screen;
 
-// A key: 1-255 for a character, 500 + scan code for an extended key.
+// A key: 1-255 for a character, keycode::kExtended + scan code for an
+// extended key.
 int Vora_getch();
 // Reads and drops every key that is waiting.
 void DiscardWaitingKeys();

@@ -166,7 +166,7 @@ struct EditModel {
                 text.pop_back();
                 changed = true;
             }
-        } else if (key == kEnter || key == kTab || key >= 500) {
+        } else if (key == kEnter || key == kTab || key >= kExtended) {
             return key;
         } else if (key >= 32 && static_cast<int>(text.size()) < maxlen) {
             if (!changed)
