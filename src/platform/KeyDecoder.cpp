@@ -256,6 +256,20 @@ std::span<const NamedKey> TerminfoKeys() {
     return kTerminfo;
 }
 
+int EscapeDelayMs(const char* text) {
+    constexpr int kDefault = 25;
+    constexpr int kMost = 60000;
+    if (text == nullptr || *text == '\0')
+        return kDefault;
+    int ms = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return kDefault;
+        ms = std::min(ms * 10 + (*p - '0'), kMost);
+    }
+    return ms;
+}
+
 int DecodeCharacter(char32_t ch, bool alt) {
     if (alt) {
         if (ch >= 'a' && ch <= 'z')

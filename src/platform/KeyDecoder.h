@@ -45,6 +45,11 @@ std::span<const NamedKey> TerminfoKeys();
 // 437 lacks, Alt with a key that has no scan code).
 int DecodeCharacter(char32_t ch, bool alt);
 
+// How long a lone Esc waits for the key it may prefix, in milliseconds, as
+// the ESCDELAY text gives it: a plain number, at most a minute; 25 when it
+// is not set or not a number.
+int EscapeDelayMs(const char* text);
+
 // How the bytes 128-255 are characters.
 struct Encoding {
     bool utf8 = true;

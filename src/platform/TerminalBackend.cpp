@@ -51,10 +51,6 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribu
 namespace dos::backend {
 namespace {
 
-// How long a lone Esc waits for the key it may prefix, unless ESCDELAY
-// says otherwise; at most a minute.
-constexpr int kEscapeDelayMs = 25;
-constexpr long kMostEscapeDelayMs = 60000;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE, SIGILL,
                                  SIGQUIT, SIGSYS,  SIGXCPU, SIGXFSZ};
 // Every other signal whose default ends the program, so that none leaves
@@ -305,21 +301,6 @@ void AppendCapability(const char* name) {
     std::exit(1);
 }
 
-// ESCDELAY in milliseconds, as curses reads it; the default when it is
-// not a plain number.
-int EscapeDelayMs() {
-    const char* text = std::getenv("ESCDELAY");
-    if (text == nullptr || *text == '\0')
-        return kEscapeDelayMs;
-    long ms = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9')
-            return kEscapeDelayMs;
-        ms = std::min(ms * 10 + (*p - '0'), kMostEscapeDelayMs);
-    }
-    return static_cast<int>(ms);
-}
-
 // The key decoder for this terminal: its terminfo key strings, and the
 // locale's characters for the bytes 128-255.
 void MakeKeyParser() {
@@ -336,7 +317,7 @@ void MakeKeyParser() {
             encoding.upper[static_cast<std::size_t>(i)] =
                 ch == WEOF ? 0 : static_cast<char32_t>(ch);
         }
-    t.parser.emplace(named, encoding, EscapeDelayMs());
+    t.parser.emplace(named, encoding, keys::EscapeDelayMs(std::getenv("ESCDELAY")));
 }
 
 void StartCurses() {

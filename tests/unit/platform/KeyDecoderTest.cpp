@@ -186,6 +186,21 @@ TEST(KeyDecoderTest, SequencesOfNoKeyAreDropped) {
     EXPECT_EQ(Keys(std::vector<std::string>{"\033[1;"}), std::vector<int>{});
 }
 
+TEST(KeyDecoderTest, EscapeDelayFromItsText) {
+    const struct {
+        const char* text;
+        int ms;
+    } cases[] = {
+        {nullptr, 25}, {"", 25},         {"0", 0},         {"7", 7},
+        {"250", 250},  {"60000", 60000}, {"60001", 60000}, {"99999999999999", 60000},
+        {"-5", 25},    {"25ms", 25},     {" 25", 25},      {"abc", 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(not set)");
+        EXPECT_EQ(dos::keys::EscapeDelayMs(c.text), c.ms);
+    }
+}
+
 TEST(KeyDecoderTest, ControlCharacters) {
     const struct {
         const char* name;
