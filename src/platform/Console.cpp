@@ -195,24 +195,26 @@ void Resize(Model& m, int rows) {
     m.curx = m.cury = 1;
 }
 
-// Takes a change of the terminal's size: true when there was one.
-bool FollowSize(Model& m) {
+// Takes a change of the terminal's size. The screen is laid out anew only
+// when relayout says the program waits for a key: a poll comes from the
+// middle of an operation (a search, a list step) that holds the view, so a
+// new layout waits until it is over.
+void FollowSize(Model& m, bool relayout) {
     int cols = 0, rows = 0;
-    if (m.resizing || !backend::TakeResize(cols, rows))
-        return false;
-    m.term_cols = cols;
-    m.term_rows = rows;
-    m.too_small = !SizeFits(cols, rows);
-    const int height = std::min(rows, kMaxRows);
-    if (m.too_small || height == m.image.height)
-        return true;
+    if (!m.resizing && backend::TakeResize(cols, rows)) {
+        m.term_cols = cols;
+        m.term_rows = rows;
+        m.too_small = !SizeFits(cols, rows);
+    }
+    const int height = std::min(m.term_rows, kMaxRows);
+    if (!relayout || m.resizing || m.too_small || height == m.image.height)
+        return;
     m.resizing = true;
     if (m.on_resize)
         m.on_resize(height);
     else
         Resize(m, height);
     m.resizing = false;
-    return true;
 }
 
 // A key typed while the notice shows: dropped, or the end of the program.
@@ -428,7 +430,7 @@ int kbhit() {
     Model& m = M();
     if (m.pending_scan >= 0)
         return 1;
-    FollowSize(m);
+    FollowSize(m, false);
     if (std::chrono::steady_clock::now() - m.last_present >= kPollPresentInterval)
         Present(m);
     if (!m.too_small)
@@ -439,18 +441,16 @@ int kbhit() {
 }
 
 // Waits until a key the program takes is waiting; the screen follows the
-// terminal's size meanwhile.
+// terminal's size meanwhile. A key typed ahead comes at once, the new
+// layout with the next wait: the program may be polling for Esc.
 void WaitForKey(Model& m) {
     for (;;) {
-        FollowSize(m);
+        FollowSize(m, !backend::KeyWaiting());
         Present(m);
-        if (!backend::WaitKey(-1) && FollowSize(m)) {
-            continue;
-        }
-        if (!m.too_small)
-            return;
-        while (backend::KeyWaiting())
+        while (m.too_small && backend::KeyWaiting())
             TakeKeyUnderNotice();
+        if (backend::WaitKey(-1) && !m.too_small)
+            return;
     }
 }
 
@@ -478,6 +478,8 @@ void waitkey() {
 }
 
 void delay(unsigned milliseconds) {
+    // A sleep is a wait: the screen may follow the terminal's size.
+    FollowSize(M(), true);
     Present(M());
     backend::Sleep(milliseconds);
 }

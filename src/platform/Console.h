@@ -63,12 +63,14 @@ bool ConsoleFits(std::string* why);
 
 // Live resize. The terminal's size is looked at each time the program
 // waits for, asks for or polls a key. When the height the program can use
-// changes, the handler runs from inside that call with the new height: it
-// calls ResizeScreen and lays the screen out anew. Without a handler the
-// model is resized and keeps what fits. While the terminal is below 80 x 24
-// it shows a notice instead of the screen, keys are dropped, and Alt-X or
-// Ctrl-C end the program (no question can be shown); the screen comes back
-// as soon as the terminal is big enough.
+// has changed, the handler runs with the new height from inside the next
+// wait for a key with none typed ahead, or a delay (never from a poll, which
+// comes from the middle of an operation): it calls ResizeScreen and lays the
+// screen out anew. Without a handler the model is resized and keeps what
+// fits. While the terminal is below 80 x 24 it shows a notice instead of
+// the screen, keys are dropped, and Alt-X, Ctrl-C or Ctrl-\ end the program
+// (no question can be shown); the screen comes back as soon as the terminal
+// is big enough.
 using ResizeHandler = void (*)(int rows);
 void SetResizeHandler(ResizeHandler handler);
 // Gives the model rows rows (1 to 50): the cells that fit are kept, new rows
