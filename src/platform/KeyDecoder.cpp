@@ -308,6 +308,12 @@ int DecodeCharacter(char32_t ch, bool alt) {
 KeyParser::KeyParser(const std::vector<Sequence>& terminal, const Encoding& encoding,
                      int escape_delay_ms)
     : encoding_(encoding), escape_delay_ms_(escape_delay_ms) {
+    // A locale with no character above 127 (the C locale) says nothing of
+    // what the terminal sends: today's terminals send UTF-8, and what is no
+    // UTF-8 is a meta byte.
+    if (std::all_of(encoding_.upper.begin(), encoding_.upper.end(),
+                    [](char32_t ch) { return ch == 0; }))
+        encoding_.utf8 = true;
     auto add = [this](const Sequence& s) {
         // Only sequences of Esc and plain ASCII are told apart from typing.
         if (s.bytes.size() < 2 || s.bytes[0] != '\033')

@@ -54,7 +54,8 @@ int EscapeDelayMs(const char* text);
 struct Encoding {
     bool utf8 = true;
     // For a locale of one byte a character: the character of each byte
-    // 128-255, 0 where the locale has none.
+    // 128-255, 0 where the locale has none. With none at all (the C locale)
+    // they are read as UTF-8.
     std::array<char32_t, 128> upper{};
 };
 

@@ -130,19 +130,24 @@ class Keys(unittest.TestCase):
                     self.assertEqual(t.wait_exit(), 0)
 
     def test_an_8_bit_key_in_the_c_locale_goes_alone(self):
-        # In the C locale a byte of no Alt key is dropped, and the key after
-        # it still arrives; one of an Alt key ends the field as Alt does.
+        # The C locale names no character above 127: a UTF-8 character is
+        # taken as itself (shown by its stand-in), a byte of no character
+        # and no Alt key is dropped, one of an Alt key is that key, and the
+        # key after each still arrives.
         with Terminal(args=[self.data], lang="C") as t:
             t.wait_for_text("F1 -- Help", row=25)
             t.send_keys("F5")
             t.wait_for_text("Enter search string")
             t.send_text("ab")
             send_bytes(t, 0xA9)
+            send_bytes(t, 0xC3, 0xA9)
             t.send_text("c")
-            t.wait_for_text("abc")
+            t.wait_for_text("abec")
+            # Alt-C ends the field, which the dialog opens again: d, the
+            # first key typed into it, takes the place of the text.
             send_bytes(t, 0x80 | ord("c"), ord("d"))
-            t.wait_for_text("Enter search string")
-            self.assertNotIn("abcd", t.text())
+            t.wait_for_text("|  d" + "." * 20)
+            self.assertNotIn("abec", t.text())
 
 
 class Refused(unittest.TestCase):

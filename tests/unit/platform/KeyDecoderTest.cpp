@@ -27,7 +27,8 @@ Encoding Utf8() {
     return Encoding{};
 }
 
-// A locale of one byte a character that has none for 128-255 (the C locale).
+// A locale of one byte a character that has none for 128-255 (the C locale):
+// its bytes are read as UTF-8.
 Encoding Ascii() {
     Encoding e;
     e.utf8 = false;
@@ -275,9 +276,9 @@ TEST(KeyDecoderTest, CharactersOutsideAscii) {
 }
 
 TEST(KeyDecoderTest, MetaBytesAreAltWithTheirSevenBits) {
-    // An 8-bit byte that is no character of the locale is Alt and its lower
-    // seven bits, or dropped when Alt has none with them; alone, never
-    // taking the key after it.
+    // An 8-bit byte that is no character of the locale, nor part of a UTF-8
+    // character, is Alt and its lower seven bits, or dropped when Alt has
+    // none with them; alone, never taking the key after it.
     const struct {
         const char* name;
         const char* bytes;
@@ -291,7 +292,8 @@ TEST(KeyDecoderTest, MetaBytesAreAltWithTheirSevenBits) {
         {"UTF-8: a lone follower", "\xa9y", Utf8(), {'y'}},
         {"C: Alt-i", "\xe9y", Ascii(), {kc::kAltI, 'y'}},
         {"C: a byte without Alt", "\xa9y", Ascii(), {'y'}},
-        {"C: e acute as UTF-8", "\xc3\xa9y", Ascii(), {kc::kAltC, 'y'}},
+        {"C: e acute as UTF-8", "\xc3\xa9y", Ascii(), {130, 'y'}},
+        {"C: Alt-C and a key", "\xc3y", Ascii(), {kc::kAltC, 'y'}},
         {"C: 0x80", "\x80y", Ascii(), {'y'}},
         {"C: Esc and a meta byte", "\033\xe9y", Ascii(), {kc::kEsc, kc::kAltI, 'y'}},
         {"Latin-1: e acute", "\xe9y", Latin1(), {130, 'y'}},
