@@ -58,7 +58,7 @@ bool BlockHas(const std::uint8_t* p, const std::array<std::uint8_t, 3>& values, 
 } // namespace
 
 std::size_t ByteSet::FindFirst(const std::uint8_t* p, std::size_t n) const {
-    if (count_ == 0)
+    if (count_ == 0 || n == 0)
         return n;
     if (count_ == 1) {
         const void* at = std::memchr(p, values_[0], n);
@@ -75,7 +75,7 @@ std::size_t ByteSet::FindFirst(const std::uint8_t* p, std::size_t n) const {
 }
 
 std::size_t ByteSet::FindLast(const std::uint8_t* p, std::size_t n) const {
-    if (count_ == 0)
+    if (count_ == 0 || n == 0)
         return n;
     std::size_t end = n;
     if (count_ <= 3)

@@ -1,6 +1,6 @@
-// Long reads of a slot's file for the list view: its bytes past the read
-// buffer in large pieces, and a fast search for the next or previous byte
-// of a set (the line ends), which Esc stops.
+// The list view's long reads: a slot's file past its read buffer, read in
+// large pieces and searched fast for the next or previous line end; Esc
+// stops a search.
 #pragma once
 
 #include <array>
