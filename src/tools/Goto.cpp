@@ -97,16 +97,14 @@ void Goto() {
     GWindow.XYWrite(2, 1, "Use up & down arrows to scroll through previous offsets entered.");
     GWindow.XYWrite(2, 2, "%s", "ENTER OFFSET: Example of Valid offsets are 15766,0xFF4d or 12%");
     GWindow.XYWrite(2, 4, ">");
-    // The line editor may copy back up to its own limit.
     char offsetstr[256] = "";
-    cursor(1);
     std::uint16_t cur_prev_offset = num_prev_offsets;
     VoraFile& file = vorafile[current_file];
     const std::size_t field = IsLarge(file.filesize) ? kWideFieldLength : kFieldLength;
 
     int retcode;
     do {
-        retcode = GWindow.GetWindowLine(3, 4, offsetstr, static_cast<int>(field), 0);
+        retcode = EditLine(GWindow, 3, 4, offsetstr, static_cast<int>(field));
         if (num_prev_offsets > 0 && (retcode == kUp || retcode == kDown)) {
             if (retcode == kUp && cur_prev_offset > 0)
                 --cur_prev_offset;
@@ -117,7 +115,6 @@ void Goto() {
             offsetstr[field] = '\0';
         }
     } while (retcode == kUp || retcode == kDown);
-    cursor(0);
 
     if (offsetstr[0] == '\0')
         return;
