@@ -100,6 +100,8 @@ void Goto() {
     char offsetstr[256] = "";
     std::uint16_t cur_prev_offset = num_prev_offsets;
     VoraFile& file = vorafile[current_file];
+    // A jump is a movement: it takes up a length another program changed.
+    file.FollowFileLength();
     const std::size_t field = IsLarge(file.filesize) ? kWideFieldLength : kFieldLength;
 
     int retcode;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "Keys.h"
 #include "TestSupport.h"
@@ -127,6 +128,17 @@ TEST_F(GotoTest, WindowAndJump) {
 TEST_F(GotoTest, PastTheEndLandsOnTheLastByte) {
     EXPECT_EQ(Enter("100%"), 99999u);
     EXPECT_EQ(Enter("0xFFFFFFFF"), 99999u);
+}
+
+// A file grown or shrunk by another program: the jump, and its percentage,
+// take the length it has now.
+TEST_F(GotoTest, TheLengthAsTheFileHasItNow) {
+    ASSERT_EQ(::truncate(file_->path().c_str(), 200000), 0);
+    EXPECT_EQ(Enter("150000"), 150000u);
+    EXPECT_EQ(Enter("100%"), 199999u);
+    ASSERT_EQ(::truncate(file_->path().c_str(), 1000), 0);
+    EXPECT_EQ(Enter("50%"), 500u);
+    EXPECT_EQ(vorafile[0].filesize, 1000u);
 }
 
 TEST_F(GotoTest, EmptyFieldOrEscLeavesTheCursor) {
