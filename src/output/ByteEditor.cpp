@@ -43,16 +43,13 @@ void DrawLowDigit(int xpos, int ypos, int value) {
     dos::cprintf("%X\b", value & 15);
 }
 
-// The character column cell; a control code (after translation, as the hex
-// view tests it) shows as "." so that it cannot move the console's cursor.
+// The character column cell, shown as the hex view shows it (after
+// translation), so that a control code cannot move the console's cursor.
 void DrawChar(int xpos, int ypos, std::uint8_t shown) {
     if (xpos >= RowLayout(vorafile[current_file]).chars_shown)
         return;
     dos::gotoxy(CharColumn(xpos), ypos + 1);
-    if (shown < 32)
-        dos::cprintf(".\b");
-    else
-        dos::cprintf("%c\b", shown);
+    dos::cprintf("%c\b", ShownCharacter(shown));
 }
 
 // One call of the editor: the working copy of the bytes from the view's
