@@ -278,6 +278,22 @@ private:
         Scan();
     }
 
+    // A new screen size: both windows made for the new height, the
+    // selection kept in view. Only while the chooser is on top: a box over
+    // it is left as it is.
+    void FollowScreen() {
+        if (!FileWin || !OnTop(*FileWin))
+            return;
+        FileWin->Hide();
+        InstructWin.Hide();
+        filewinheight = orgwindow.screenheight - 5;
+        rows = filewinheight - 2;
+        InstructWin.Show(1, orgwindow.screenheight - 4);
+        MakeFileWin();
+        start_line = std::clamp(start_line, std::max(selected_line - rows + 1, 0), selected_line);
+        Draw();
+    }
+
     VoraFile& file;
     int filewinheight;
     int rows;
@@ -285,6 +301,7 @@ private:
     std::unique_ptr<VirtWindow> FileWin;
     int selected_line = 0;
     int start_line = 0;
+    const ScreenFollower follower{[this] { FollowScreen(); }};
 };
 
 bool CanOpen(const char* name) {

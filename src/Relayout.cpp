@@ -74,4 +74,5 @@ void FollowScreenHeight(int rows) {
         RedrawOverlays();
     }
     PutBackWindows(shown);
+    RunScreenFollowers();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -98,6 +99,20 @@ struct ShownWindows {
 };
 ShownWindows TakeDownWindows();
 void PutBackWindows(const ShownWindows& shown);
+
+// While it lives, relayout runs after each new screen size, once every window
+// is back in place: a dialog whose windows are sized from the screen's
+// height makes them anew. Followers run oldest first.
+class ScreenFollower {
+public:
+    explicit ScreenFollower(std::function<void()> relayout);
+    ~ScreenFollower();
+    ScreenFollower(const ScreenFollower&) = delete;
+    ScreenFollower& operator=(const ScreenFollower&) = delete;
+};
+void RunScreenFollowers();
+// True when w is showing and no window showing lies over it.
+bool OnTop(const VirtWindow& w);
 
 extern int initkvwindows;
 extern dos::text_info orgwindow;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "KVWINDOW.h"
 #include "platform/ScreenText.h"
@@ -28,6 +29,11 @@ int Attr(int back, int fore) {
 std::vector<VirtWindow*>& Showing() {
     static std::vector<VirtWindow*> windows;
     return windows;
+}
+
+std::vector<std::function<void()>>& Followers() {
+    static std::vector<std::function<void()>> followers;
+    return followers;
 }
 
 void Forget(VirtWindow* win) {
@@ -382,4 +388,25 @@ void PutBackWindows(const ShownWindows& shown) {
     dos::window(t.winleft, t.wintop, t.winright, t.winbottom);
     dos::gotoxy(t.curx, t.cury);
     dos::textattr(t.attribute);
+}
+
+ScreenFollower::ScreenFollower(std::function<void()> relayout) {
+    Followers().push_back(std::move(relayout));
+}
+
+// Followers nest: the last made is the first to go.
+ScreenFollower::~ScreenFollower() {
+    Followers().pop_back();
+}
+
+void RunScreenFollowers() {
+    // Each called from a copy: it may open and close dialogs of its own.
+    for (std::size_t i = 0; i < Followers().size(); ++i) {
+        const auto relayout = Followers()[i];
+        relayout();
+    }
+}
+
+bool OnTop(const VirtWindow& w) {
+    return !Showing().empty() && Showing().back() == &w;
 }

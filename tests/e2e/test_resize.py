@@ -169,6 +169,23 @@ class Layout(unittest.TestCase):
         want[48], want[49] = 0x41, 0xEE
         self.assertEqual(data, bytes(want))
 
+    def test_the_chooser_is_made_for_the_new_height(self):
+        with Terminal(args=[self.data], cwd=self.dir.path) as t:
+            wait_layout(t)
+            t.send_keys("F2")
+            t.wait_for_text("CHOOSE HERE TO ENTER FILENAME", row=2)
+            for height, bottom in ((40, 35), (24, 19), (25, 20)):
+                with self.subTest(height=height):
+                    resize(t, 80, height)
+                    t.wait_for(lambda t: t.row(bottom).startswith("\u255a") and
+                               "To move cursor:" in t.row(bottom + 1), what="the chooser's frame")
+                    t.settle()
+                    self.assertTrue(t.row(1).startswith("\u2554"), t.row(1))
+            row = t.wait_for_text("data.bin")
+            t.send_keys(*["Down"] * (row - 2), "Enter")
+            wait_layout(t)
+            self.assertEqual(t.quit(), 0)
+
     def test_a_menu_stays_open_and_usable(self):
         with Terminal(args=[self.data]) as t:
             wait_layout(t)

@@ -222,4 +222,46 @@ TEST_F(RelayoutTest, AnEditKeepsItsBytesAndLandsWhereItWasTyped) {
     }
 }
 
+TEST_F(RelayoutTest, TheChooserIsMadeAnewForEachHeightWithItsSelectionInView) {
+    testsupport::TempDir dir;
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d.bin", i);
+        dir.Write(name, "x");
+    }
+    const std::string keep = dos::CurrentDirectory();
+    ASSERT_EQ(dos::chdir(dir.path().c_str()), 0);
+    Start(40);
+    PushKeys({kF2});
+    PushKeys(std::vector<int>(30, kDown));
+    PushResize(80, 25);
+    PushKeys({kDown});
+    PushResize(80, 45);
+    Run();
+    dos::chdir(keep.c_str());
+
+    struct Look {
+        int rows, bottom_frame, selected_row;
+        const char* selected;
+    };
+    // At 25 rows: 18 entries shown, the selection (moved on by one) on the last
+    // of them; at 45 rows the window grows to 40 rows and the selection stays.
+    const Look looks[] = {{25, 20, 19, "f29.bin"}, {45, 40, 19, "f29.bin"}};
+    for (const Look& l : looks) {
+        SCOPED_TRACE(l.rows);
+        std::size_t w = dos::headless::WaitCount();
+        while (w > 0 && dos::headless::SnapshotAtWait(w - 1).size() != 160u * l.rows)
+            --w;
+        ASSERT_GT(w, 0u);
+        --w;
+        EXPECT_EQ(dos::headless::RowTextAtWait(w, l.bottom_frame)[0], '\xC8');
+        EXPECT_NE(dos::headless::RowTextAtWait(w, l.bottom_frame + 1).find("To move cursor:"),
+                  std::string::npos);
+        EXPECT_EQ(dos::headless::AttrAtWait(w, 4, l.selected_row), 0x3F);
+        EXPECT_NE(dos::headless::RowTextAtWait(w, l.selected_row).find(l.selected),
+                  std::string::npos)
+            << dos::headless::RowTextAtWait(w, l.selected_row);
+    }
+}
+
 } // namespace
