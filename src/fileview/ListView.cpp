@@ -11,8 +11,8 @@
 #include "fileview/LineScan.h"
 #include "fileview/VoraFile.h"
 #include "shell/Boxes.h"
+#include "shell/Characters.h"
 #include "shell/Screen.h"
-#include "tools/Characters.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "platform/DosFile.h"
 #include "platform/Stream.h"
 #include "shell/Boxes.h"
+#include "shell/Characters.h"
 #include "shell/Keys.h"
-#include "tools/Characters.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
 #include "shell/Boxes.h"
+#include "shell/Characters.h"
 #include "shell/Keys.h"
 #include "shell/Screen.h"
-#include "tools/Characters.h"
 
 enum editmodetype { EDITHEX = 0, EDITCHAR = 1 };
 

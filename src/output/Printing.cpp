@@ -21,8 +21,8 @@
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
 #include "shell/Boxes.h"
+#include "shell/Characters.h"
 #include "shell/Version.h"
-#include "tools/Characters.h"
 
 namespace {
 

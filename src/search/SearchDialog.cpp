@@ -8,8 +8,8 @@
 #include "Search.h"
 #include "fileview/VoraFile.h"
 #include "shell/Boxes.h"
+#include "shell/Characters.h"
 #include "shell/Keys.h"
-#include "tools/Characters.h"
 
 namespace {
 

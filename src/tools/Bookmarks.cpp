@@ -18,9 +18,9 @@
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
 #include "shell/Boxes.h"
+#include "shell/Characters.h"
 #include "shell/Keys.h"
-#include "tools/Characters.h"
-#include "tools/LineReader.h"
+#include "shell/LineReader.h"
 
 const char* vorabookmark = nullptr;
 

@@ -8,7 +8,7 @@
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
-#include "tools/Characters.h"
+#include "shell/Characters.h"
 
 namespace {
 

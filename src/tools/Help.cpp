@@ -14,9 +14,9 @@
 #include "platform/DosFile.h"
 #include "platform/Stream.h"
 #include "shell/Boxes.h"
+#include "shell/Characters.h"
 #include "shell/Keys.h"
-#include "tools/Characters.h"
-#include "tools/LineReader.h"
+#include "shell/LineReader.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/DosFile.h"
 #include "platform/Stream.h"
 #include "shell/Boxes.h"
-#include "tools/Characters.h"
-#include "tools/LineReader.h"
+#include "shell/Characters.h"
+#include "shell/LineReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/LineReader.h"
+#include "shell/LineReader.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The shared number reader under the rules of its users: the Goto field
 // below and above 4 GiB, the bookmark offsets and the table bytes; the
 // letter case of answers and names.
-#include "tools/Characters.h"
+#include "shell/Characters.h"
 
 #include <string>
 
