@@ -1,12 +1,13 @@
 #!/bin/sh
 # Writes a 1 000 000 000-byte block with END through the real program in a
-# terminal and compares the time with cat copying the same file into the
-# same directory, in the same run.
+# terminal and compares the time with dd bs=1M copying the same file into
+# the same directory, in the same run.
 #
 #   bench/blockwrite_bench.sh PATH_TO_VORA [DIRECTORY] [RUNS]
 #
 # DIRECTORY (default: a fresh one under the current directory) needs about
-# 3 GB free. Prints the best time of each and their ratio.
+# 3 GB free. Prints the best and median time of each, their ratios, the
+# program's peak memory, and for comparison cat (an in-kernel copy).
 set -eu
 
 vora=$(readlink -f "${1:?usage: $0 PATH_TO_VORA [DIRECTORY] [RUNS]}")
@@ -23,23 +24,34 @@ trap 'rm -rf "$work"' EXIT INT TERM
 
 echo "making a source of $size bytes in $work"
 head -c "$size" /dev/urandom >"$work/source.bin"
-cat "$work/source.bin" >/dev/null # both start from a warm page cache
+cat "$work/source.bin" >/dev/null # every side starts from a warm page cache
 
 python3 - "$vora" "$work" "$runs" "$size" "$here/../tests/e2e" <<'PY'
-import os, subprocess, sys, time
+import os, statistics, subprocess, sys, time
 vora, work, runs, size, harness = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 sys.path.insert(0, harness)
-import tmuxharness
 from tmuxharness import Terminal
 
 source = os.path.join(work, "source.bin")
 target = os.path.join(work, "target.bin")
+LIMIT = 1.1
 
 
 def remove_target():
     if os.path.exists(target):
         os.unlink(target)
     os.sync()
+
+
+def time_command(argv):
+    remove_target()
+    start = time.monotonic()
+    subprocess.run(argv, check=True)
+    return time.monotonic() - start
+
+
+def time_dd():
+    return time_command(["dd", "if=" + source, "of=" + target, "bs=1M", "status=none"])
 
 
 def time_cat():
@@ -50,7 +62,18 @@ def time_cat():
     return time.monotonic() - start
 
 
+def peak_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
 def time_vora():
+    """From the Enter on the target's name to the last byte in the target:
+    the file is watched, not the screen, since a screen capture costs a
+    process each time. The closing message is checked afterwards."""
     remove_target()
     with Terminal(vora=vora, args=[source], timeout=600) as t:
         t.wait_for_text("F1 -- Help")
@@ -60,28 +83,41 @@ def time_vora():
         t.send_keys("Enter")
         t.wait_for_text("Enter Filename to write to:")
         t.send_text(target)
+        t.settle()
         start = time.monotonic()
-        t.send_keys("Enter")
-        # Watch the file, not the screen, while it grows: a screen capture
-        # costs a process each time, which would load the machine.
+        t.send_keys("Enter", settle=False)
         while not os.path.exists(target) or os.path.getsize(target) < size:
-            time.sleep(0.002)
-        t.wait_for_text("%d bytes written to file:" % size, timeout=600)
+            time.sleep(0.001)
         elapsed = time.monotonic() - start
+        t.wait_for_text("%d bytes written to file:" % size, timeout=600)
+        peak = peak_kib(t.pid())
     if os.path.getsize(target) != size:
         sys.exit("the program wrote %d bytes, not %d" % (os.path.getsize(target), size))
-    return elapsed
+    return elapsed, peak
 
 
-cat_times, vora_times = [], []
+times = {"dd": [], "cat": [], "vora": []}
+peaks = []
 for run in range(runs):
-    cat_times.append(time_cat())
-    vora_times.append(time_vora())
-    print("run %d: cat %.3f s, vora %.3f s" % (run + 1, cat_times[-1], vora_times[-1]))
-best_cat, best_vora = min(cat_times), min(vora_times)
-ratio = best_vora / best_cat
-print("best: cat %.3f s, vora %.3f s" % (best_cat, best_vora))
-print("ratio vora / cat: %.2f (limit 1.50) %s" % (ratio, "PASS" if ratio <= 1.5 else "FAIL"))
+    # In turn, so that a change in the machine's load touches all alike.
+    times["dd"].append(time_dd())
+    elapsed, peak = time_vora()
+    times["vora"].append(elapsed)
+    peaks.append(peak)
+    times["cat"].append(time_cat())
+    print("run %d: dd %.3f s, vora %.3f s, cat %.3f s" %
+          (run + 1, times["dd"][-1], times["vora"][-1], times["cat"][-1]))
+best = {k: min(v) for k, v in times.items()}
+median = {k: statistics.median(v) for k, v in times.items()}
+for k in ("dd", "vora", "cat"):
+    print("%-4s best %.3f s, median %.3f s" % (k, best[k], median[k]))
+ratio = best["vora"] / best["dd"]
+print("ratio vora / dd bs=1M: best %.2f, median %.2f (limit %.2f) %s" %
+      (ratio, median["vora"] / median["dd"], LIMIT, "PASS" if ratio <= LIMIT else "FAIL"))
+print("ratio vora / cat (copy_file_range, one copy in the kernel): best %.2f" %
+      (best["vora"] / best["cat"]))
+print("peak resident memory of the program: %d KiB (limit 8192) %s" %
+      (max(peaks), "PASS" if max(peaks) < 8192 else "FAIL"))
 remove_target()
-sys.exit(0 if ratio <= 1.5 else 1)
+sys.exit(0 if ratio <= LIMIT and max(peaks) < 8192 else 1)
 PY

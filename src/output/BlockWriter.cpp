@@ -1,5 +1,6 @@
 // The block writer: copies a stretch of the current file (to its end,
 // between mark and cursor, or of a typed length) into another file.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +22,16 @@
 namespace {
 
 constexpr std::uint32_t kChunk = 32000;
-// The chunks are written one by one (progress and Esc per chunk) but read
-// this many at a time: 1 024 000 bytes, a whole number of pages.
-constexpr std::uint32_t kChunksPerRead = 32;
-constexpr std::uint32_t kReadBytes = kChunk * kChunksPerRead;
-// The copy buffer starts on a page, as the kernel's own pages do.
+// The chunks are taken one by one (Esc and progress per chunk) but read and
+// written a mebibyte at a time: fewer, larger system calls.
+constexpr std::uint32_t kCopyBytes = 1u << 20;
+// The copy is the kernel's, between the page cache and this buffer, and its
+// speed depends on where the buffer lies: 16 bytes off a 32-byte boundary
+// (where a plain allocation of this size lands) halves it. A cache line past
+// a page start is at full speed; a page start itself was slower in some
+// runs of a 1 GB copy.
 constexpr std::size_t kPage = 4096;
+constexpr std::size_t kCopyOffset = 64;
 
 // Whether the name is taken, by a file, a link or anything else; looked up
 // without opening it, since opening a pipe for reading would wait.
@@ -43,15 +48,23 @@ dos::Stream OpenTarget(const char* name, const char* mode) {
     return target;
 }
 
-struct PageFree {
-    void operator()(std::uint8_t* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
-};
-using CopyBuffer = std::unique_ptr<std::uint8_t[], PageFree>;
+// The copy buffer, placed as above; data() is null when there was no room.
+class CopyBuffer {
+public:
+    CopyBuffer()
+        : base_(static_cast<std::uint8_t*>(
+              ::operator new[](kCopyOffset + kCopyBytes, std::align_val_t{kPage}, std::nothrow))) {}
+    ~CopyBuffer() {
+        if (base_)
+            ::operator delete[](base_, std::align_val_t{kPage});
+    }
+    CopyBuffer(const CopyBuffer&) = delete;
+    CopyBuffer& operator=(const CopyBuffer&) = delete;
+    std::uint8_t* data() const { return base_ ? base_ + kCopyOffset : nullptr; }
 
-CopyBuffer AllocateCopyBuffer() {
-    return CopyBuffer(static_cast<std::uint8_t*>(
-        ::operator new[](kReadBytes, std::align_val_t{kPage}, std::nothrow)));
-}
+private:
+    std::uint8_t* base_;
+};
 
 // The block as the length answer decides it.
 struct Block {
@@ -182,42 +195,42 @@ std::uint32_t ReadFully(int fhandle, std::uint8_t* into, std::uint32_t n) {
     return got;
 }
 
-// Copies the block from the file's handle into the target, a batch of
-// chunks per read and write. After each write its chunks are told one by
-// one, as if each had been read and written on its own: the keyboard looked
-// at before each and the progress line drawn after it. The handle's
+// Copies the block from the file's handle into the target, chunk by chunk:
+// the keyboard is looked at before each chunk is taken, the chunk is read
+// and written (with as much after it as one write takes, when it is not
+// already written), and the progress line then tells it. The handle's
 // position is put back.
 CopyResult CopyBlock(int fhandle, const Block& block, std::FILE* target, std::uint8_t* mybuffer,
                      Progress& progress) {
     const dos::PositionGuard orglocation(fhandle);
-    std::uint64_t totalbyteswrit = 0;
     if (dos::lseek(fhandle, static_cast<std::int64_t>(block.start_location), dos::SEEK_FROM_START) <
         0)
-        return {CopyResult::ReadFailed, totalbyteswrit};
-    std::uint64_t length = block.length;
-    while (length != 0) {
+        return {CopyResult::ReadFailed, 0};
+    std::uint64_t totalbyteswrit = 0; // bytes of the block in the target
+    std::uint64_t taken = 0;          // bytes of the block told as written
+    while (taken < block.length) {
         if (EscTyped())
             return {CopyResult::Aborted, totalbyteswrit};
-        const auto batch = static_cast<std::uint32_t>(length < kReadBytes ? length : kReadBytes);
-        const std::uint32_t got = ReadFully(fhandle, mybuffer, batch);
-        // A file that ended early or failed: its whole chunks are written,
-        // then the copy stops.
-        const std::uint32_t whole = got == batch ? batch : got - got % kChunk;
-        if (whole != 0) {
-            const std::size_t byteswritten = std::fwrite(mybuffer, 1, whole, target);
+        const std::uint64_t chunkend = std::min<std::uint64_t>(taken + kChunk, block.length);
+        while (totalbyteswrit < chunkend) {
+            const auto want = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(kCopyBytes, block.length - totalbyteswrit));
+            const std::uint32_t got = ReadFully(fhandle, mybuffer, want);
+            // A file that ended early or failed: its whole chunks are
+            // written, then the copy stops.
+            const std::uint32_t keep =
+                got == want ? want
+                            : static_cast<std::uint32_t>((totalbyteswrit + got) / kChunk * kChunk -
+                                                         totalbyteswrit);
+            const std::size_t byteswritten = keep ? std::fwrite(mybuffer, 1, keep, target) : 0;
             totalbyteswrit += byteswritten;
-            if (byteswritten != whole)
+            if (byteswritten != keep)
                 return {CopyResult::WriteFailed, totalbyteswrit};
+            if (keep != want)
+                return {CopyResult::ReadFailed, totalbyteswrit};
         }
-        for (std::uint32_t done = 0; done < whole;) {
-            done += whole - done < kChunk ? whole - done : kChunk;
-            progress.Left(length - done);
-            if (done < whole && EscTyped())
-                return {CopyResult::Aborted, totalbyteswrit};
-        }
-        if (whole != batch)
-            return {CopyResult::ReadFailed, totalbyteswrit};
-        length -= batch;
+        taken = chunkend;
+        progress.Left(block.length - taken);
     }
     return {CopyResult::Done, totalbyteswrit};
 }
@@ -266,14 +279,14 @@ void VoraFile::Cut() {
         return;
     }
     const Block block = DecideBlock(LengthStr, *this);
-    const CopyBuffer mybuffer = AllocateCopyBuffer();
-    if (!mybuffer) {
+    const CopyBuffer mybuffer;
+    if (!mybuffer.data()) {
         ErrorBox("Could not allocate buffer in Cut Function!");
         return;
     }
 
     Progress progress(block.length);
-    CopyResult result = CopyBlock(fhandle, block, target.get(), mybuffer.get(), progress);
+    CopyResult result = CopyBlock(fhandle, block, target.get(), mybuffer.data(), progress);
     if (result.outcome == CopyResult::Done)
         progress.Hide();
     // A full disk can show only at the close on some file systems.

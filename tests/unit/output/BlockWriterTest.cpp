@@ -339,7 +339,7 @@ private:
 };
 
 TEST_F(BlockWriterTest, AFailedWriteSaysWhatReachedTheTarget) {
-    // The target can take 1 500 000 bytes: the first write of 1 024 000 goes
+    // The target can take 1 500 000 bytes: the first write of 1 048 576 goes
     // whole, the second only in part.
     const auto big = Pattern(3000000);
     for (const bool existed : {true, false}) {
@@ -373,15 +373,16 @@ TEST_F(BlockWriterTest, AFailedWriteSaysWhatReachedTheTarget) {
 }
 
 TEST_F(BlockWriterTest, EscBetweenWritesKeepsWhatWasWritten) {
-    // Esc before the first write leaves the target empty; Esc seen while the
-    // first write's chunks are told keeps that write.
+    // Esc before the first write leaves the target empty; Esc before the
+    // second chunk, which the first write (a mebibyte) already holds, keeps
+    // that write whole.
     struct Case {
         std::initializer_list<int> typed;
         std::size_t kept;
         const char* line;
     } cases[] = {
         {{kEsc}, 0, nullptr},
-        {{'x', kEsc}, 1024000, " 2968000 of  3000000 left to write."},
+        {{'x', kEsc}, 1048576, " 2968000 of  3000000 left to write."},
     };
     const auto big = Pattern(3000000);
     for (const Case& c : cases) {
