@@ -1,0 +1,127 @@
+"""The layers of src/ as the README draws them: each folder includes only the
+folders below it, no two files include each other round a loop, and only
+src/platform includes curses or system headers.
+
+    python3 test_layers.py SRC_DIR
+"""
+
+import os
+import re
+import sys
+import unittest
+
+# Lowest first; the folders of one layer never include one another.
+LAYERS = [
+    {"platform"},
+    {"KVWINDOW"},
+    {"shell"},
+    {"fileview"},
+    {"search", "output", "translate", "tools"},
+    {""},  # the main module at the top of src/
+]
+# Headers of the compiler, not of the system.
+COMPILER_HEADERS = {"immintrin.h"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+SRC = None
+
+
+def layer_of(folder):
+    for n, folders in enumerate(LAYERS):
+        if folder in folders:
+            return n
+    raise AssertionError("folder %r is in no layer: add it to the map" % folder)
+
+
+def sources():
+    """(path relative to src, folder, [(kind, name)]) for every source file."""
+    out = []
+    for root, _dirs, files in os.walk(SRC):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, SRC)
+            folder = os.path.dirname(rel)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                includes = [m.groups() for m in map(INCLUDE.match, f) if m]
+            out.append((rel, folder, includes))
+    return out
+
+
+def resolve(rel, name):
+    """The file under src an include names: beside the includer, or from src."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(rel), name))
+    if os.path.exists(os.path.join(SRC, beside)):
+        return beside
+    return os.path.normpath(name)
+
+
+class Layers(unittest.TestCase):
+    def test_includes_point_down(self):
+        wrong = []
+        for rel, folder, includes in sources():
+            for kind, name in includes:
+                if kind != '"':
+                    continue
+                target = os.path.dirname(resolve(rel, name))
+                if target == folder:
+                    continue
+                if layer_of(target) >= layer_of(folder):
+                    wrong.append("%s includes %s" % (rel, name))
+        self.assertEqual(wrong, [])
+
+    def test_system_headers_only_in_the_platform(self):
+        wrong = []
+        for rel, folder, includes in sources():
+            if folder == "platform":
+                continue
+            for kind, name in includes:
+                if kind == "<" and name.endswith(".h") and name not in COMPILER_HEADERS:
+                    wrong.append("%s includes <%s>" % (rel, name))
+        self.assertEqual(wrong, [])
+
+    def test_no_include_loops(self):
+        # Headers never include one another round a loop. The main module's
+        # files stand on one another one way only, a header and its .cpp
+        # counted as one (the parts of one class, such as VoraFile across
+        # fileview/, may call each other).
+        headers, modules = {}, {}
+        for rel, folder, includes in sources():
+            targets = [resolve(rel, n) for k, n in includes if k == '"']
+            if rel.endswith(".h"):
+                headers[rel] = {t for t in targets if t.endswith(".h")}
+            if folder == "":
+                mod = os.path.splitext(rel)[0]
+                modules.setdefault(mod, set()).update(
+                    os.path.splitext(t)[0] for t in targets
+                    if os.path.dirname(t) == "" and os.path.splitext(t)[0] != mod)
+        self.assertEqual(loops_of(headers), [])
+        self.assertEqual(loops_of(modules), [])
+
+
+def loops_of(edges):
+    """Every loop found by a depth-first walk of the graph, as text."""
+    state, loops = {}, []
+
+    def visit(node, stack):
+        state[node] = "open"
+        for nxt in sorted(edges.get(node, ())):
+            if state.get(nxt) == "open":
+                loops.append(" -> ".join(stack[stack.index(nxt):] + [nxt]))
+            elif nxt not in state:
+                visit(nxt, stack + [nxt])
+        state[node] = "done"
+
+    for node in sorted(edges):
+        if node not in state:
+            visit(node, [node])
+    return loops
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2 or not os.path.isdir(sys.argv[1]):
+        sys.stderr.write("usage: %s SRC_DIR\n" % sys.argv[0])
+        sys.exit(2)
+    SRC = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
