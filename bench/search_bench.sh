@@ -1,24 +1,54 @@
 #!/usr/bin/env bash
-# Search speed on a 1 000 000 000-byte random file in the page cache: the
-# time from Enter to the search's message, measured through tmux on the
-# release program, against grep and cat on the same file in the same run.
+# Search speed against ripgrep and cat in the same run: a 1 000 000 000-byte
+# random file in the page cache, searched for a text it does not hold, and a
+# sparse 16 GiB file, whose cost per GB must stay that of the 1 GB file; the
+# program's peak memory after all its searches.
 #
-#   bench/search_bench.sh            (the data file is made once and reused)
+#   bench/search_bench.sh [PATH_TO_VORA]   (the 1 GB file is made once and reused)
 #
-# VORA_BENCH_DIR chooses where the data file lives (default: a directory in
-# the system's temporary directory). RUNS sets the runs per case (default 5).
+# Without PATH_TO_VORA (or with "-") it builds the release program first.
+# VORA_BENCH_DIR chooses where the files live (default: a directory in the
+# system's temporary directory), RUNS the rounds (default 5), VORA_JOBS the
+# compile jobs (default 3). ripgrep is installed with apt-get when missing.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="$repo/build/bench-release"
 data_dir="${VORA_BENCH_DIR:-${TMPDIR:-/tmp}/vora_search_bench}"
 file="$data_dir/random.bin"
+big="$data_dir/sparse16g.bin"
 runs="${RUNS:-5}"
+jobs="${VORA_JOBS:-3}"
 size=1000000000
+server="vora-search-bench-$$"
 
-echo "== building the release program"
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vora -j"$(nproc)" >/dev/null
+if ! command -v rg >/dev/null; then
+    echo "== installing ripgrep"
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+        apt-get install -y ripgrep >/dev/null || { apt-get update >/dev/null && apt-get install -y ripgrep >/dev/null; }
+    elif command -v sudo >/dev/null && command -v apt-get >/dev/null; then
+        sudo apt-get install -y ripgrep >/dev/null
+    else
+        echo "ripgrep (rg) is missing and cannot be installed here" >&2
+        exit 1
+    fi
+fi
+
+vora="${1:--}"
+if [ "$vora" = "-" ]; then
+    echo "== building the release program"
+    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" --target vora -j"$jobs" >/dev/null
+    vora="$build/vora"
+fi
+vora="$(cd "$(dirname "$vora")" && pwd)/$(basename "$vora")"
+
+cleanup() {
+    tmux -L "$server" -f /dev/null kill-server 2>/dev/null || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"
+    rm -f "$big"
+}
+trap cleanup EXIT INT TERM
 
 mkdir -p "$data_dir"
 if [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" != "$size" ]; then
@@ -36,64 +66,111 @@ with open(path + ".tmp", "wb") as f:
 os.replace(path + ".tmp", path)
 PY
 fi
+truncate -s 16G "$big"   # holes: zeros that cost no disk
 cat "$file" >/dev/null  # into the page cache
 
-python3 - "$build/vora" "$file" "$runs" "$repo/tests/e2e" <<'PY'
+python3 - "$vora" "$file" "$big" "$runs" "$server" <<'PY'
 import os, statistics, subprocess, sys, time
-vora, path, runs, harness = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-sys.path.insert(0, harness)
-from tmuxharness import Terminal
 
-ABSENT = "zQ7#kP9w"   # 8 bytes, in no place of the file, either case
+vora, path, big, runs, server = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+ABSENT = "zQ7#kP9w"  # 8 bytes, in no place of either file, either case
 C_ENV = dict(os.environ, LC_ALL="C")
+POLL = 0.001
+TIMEOUT = 300.0
+GB = 1e9
 
 
-def report(name, times):
-    print("  %-38s best %7.3f s   median %7.3f s" % (name, min(times), statistics.median(times)))
-    return min(times)
+def tmux(*args):
+    subprocess.run(["tmux", "-L", server, "-f", "/dev/null"] + list(args), check=True,
+                   stdout=subprocess.DEVNULL)
 
 
-q = "'" + path + "'"
-tools = {
-    "cat": "cat %s > /dev/null" % q,
-    "grep": "grep -c -F '%s' %s" % (ABSENT, q),
-    "grepi": "grep -c -i -F '%s' %s" % (ABSENT, q),
-}
+class Control:
+    """One control-mode client: reading the screen costs no process, so it
+    can be read every millisecond without loading the machine."""
+
+    def __init__(self, session):
+        self.session = session
+        self.p = subprocess.Popen(["tmux", "-L", server, "-f", "/dev/null", "-C", "attach", "-t",
+                                   session], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+        self._block()
+        self.run("refresh-client -f no-output")
+
+    def _block(self):
+        out, inside = [], False
+        while True:
+            line = self.p.stdout.readline()
+            if not line:
+                sys.exit("the tmux control client ended")
+            line = line.decode("utf-8", "replace").rstrip("\n")
+            if line.startswith("%begin"):
+                out, inside = [], True
+            elif inside and (line.startswith("%end") or line.startswith("%error")):
+                if line.startswith("%error"):
+                    sys.exit("tmux: " + " ".join(out))
+                return out
+            elif inside:
+                out.append(line)
+
+    def run(self, command):
+        self.p.stdin.write((command + "\n").encode())
+        return self._block()
+
+    def text(self):
+        return "\n".join(self.run("capture-pane -p -t " + self.session))
+
+    def keys(self, *names):
+        self.run("send-keys -t %s %s" % (self.session, " ".join(names)))
+
+    def literal(self, text):
+        self.run("send-keys -t %s -l '%s'" % (self.session, text))
+
+    def until(self, what):
+        deadline = time.perf_counter() + TIMEOUT
+        while what not in self.text():
+            if time.perf_counter() > deadline:
+                sys.exit("no %r on the screen:\n%s" % (what, self.text()))
+            time.sleep(POLL)
+        return time.perf_counter()
+
+    def pid(self):
+        return int(self.run("display-message -p -t %s '#{pane_pid}'" % self.session)[0])
 
 
-def until(t, text, timeout=60):
-    deadline = time.perf_counter() + timeout
-    while text not in t.text():
-        if time.perf_counter() > deadline:
-            raise AssertionError("no %r\n%s" % (text, t.screen_dump()))
-    return time.perf_counter()
+def start(session, target):
+    tmux("new-session", "-d", "-s", session, "-x", "80", "-y", "25",
+         "env TERM=tmux-256color %s '%s'" % (vora, target))
+    ctl = Control(session)
+    ctl.until("F1 -- Help")
+    return ctl
 
 
-def goto(t, where, offset):
-    t.send_keys("F4")
-    until(t, "Goto Offset")
-    t.send_text(where)
-    t.send_keys("Enter")
-    until(t, "Offset: %10d" % offset)
+def goto(ctl, where):
+    ctl.keys("F4")
+    ctl.until("Goto Offset")
+    ctl.literal(where)
+    ctl.keys("Enter")
+    ctl.until("Offset:")
+    time.sleep(0.05)
 
 
-def search(t, text, keys, message):
-    """F5, the text, the answer keys; the seconds from Enter to message."""
-    t.send_keys("F5")
-    until(t, "HIT ENTER ON ANY LINE TO START SEARCH")
-    t.send_text(text)
-    for k in keys:
-        if len(k) == 1:
-            t.send_text(k)
+def search(ctl, text, answers, message):
+    """F5, the text, the answers; the seconds from Enter to the message."""
+    ctl.keys("F5")
+    ctl.until("HIT ENTER ON ANY LINE TO START SEARCH")
+    ctl.literal(text)
+    for a in answers:
+        if a in ("Tab", "Up"):
+            ctl.keys(a)
         else:
-            t.send_keys(k)
-    until(t, "  " + text + "\u2219")
-    time.sleep(0.1)  # the dialog has taken every key
+            ctl.literal(a)
+    time.sleep(0.05)  # the dialog has taken every key
     t0 = time.perf_counter()
-    t._tmux("send-keys", "-t", t.target, "Enter")
-    t1 = until(t, message)
-    t.send_keys("Enter")
-    t.wait_for_no_text(message)
+    ctl.keys("Enter")
+    t1 = ctl.until(message)
+    ctl.keys("Enter")
+    while message in ctl.text():
+        time.sleep(POLL)
     return t1 - t0
 
 
@@ -103,42 +180,82 @@ def run_tool(cmd):
     return time.perf_counter() - t0
 
 
+def peak_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return -1
+
+
+q, qb = "'" + path + "'", "'" + big + "'"
+tools = {
+    "cat": "cat %s > /dev/null" % q,
+    "rg": "rg -c -F '%s' %s" % (ABSENT, q),
+    "rgi": "rg -c -i -F '%s' %s" % (ABSENT, q),
+}
+cases = ("cat", "rg", "rgi", "forward", "folded", "backward", "count", "big", "bigback")
+times = {k: [] for k in cases}
+small = start("small", path)
+large = start("large", big)
 # Every round times every case, so that a change in the machine's load
 # touches all of them alike.
-times = {k: [] for k in ("cat", "grep", "grepi", "forward", "folded", "backward", "count")}
-with Terminal(vora, args=[path], width=80, height=25) as t:
-    until(t, "F1 -- Help")
-    for _ in range(runs):
-        for k, cmd in tools.items():
-            times[k].append(run_tool(cmd))
-        goto(t, "0", 0)
-        times["forward"].append(search(t, ABSENT, [], "Search not found"))
-        times["folded"].append(search(t, ABSENT, ["Up", "N"], "Search not found"))
-        times["count"].append(search(t, "Q7", ["Tab", "Tab", "Tab", "Y"], '"Q7" found'))
-        goto(t, "100%", 999999999)
-        times["backward"].append(search(t, ABSENT, ["Tab", "B"], "Search not found"))
-    t.quit()
+for _ in range(runs):
+    for k, cmd in tools.items():
+        times[k].append(run_tool(cmd))
+    goto(small, "0")
+    times["forward"].append(search(small, ABSENT, [], "Search not found"))
+    times["folded"].append(search(small, ABSENT, ["Up", "N"], "Search not found"))
+    times["count"].append(search(small, "Q7", ["Tab", "Tab", "Tab", "Y"], '"Q7" found'))
+    goto(small, "100%")
+    times["backward"].append(search(small, ABSENT, ["Tab", "B"], "Search not found"))
+    goto(large, "0")
+    times["big"].append(search(large, ABSENT, [], "Search not found"))
+    goto(large, "100%")
+    times["bigback"].append(search(large, ABSENT, ["Tab", "B"], "Search not found"))
+peaks = {"1 GB file": peak_kib(small.pid()), "16 GiB file": peak_kib(large.pid())}
+# The control clients hold this script's output open: end them and the server.
+for ctl in (small, large):
+    ctl.p.stdin.close()
+    ctl.p.wait()
+tmux("kill-server")
+big_gb = os.path.getsize(big) / GB
 
-print("== standard tools on the same file (LC_ALL=C)")
+
+def report(name, times):
+    print("  %-44s best %7.3f s   median %7.3f s" % (name, min(times), statistics.median(times)))
+    return min(times)
+
+
+print("== standard tools on the 1 GB file (LC_ALL=C)")
 cat = report("cat FILE > /dev/null", times["cat"])
-grep = report("grep -c -F (absent 8 bytes)", times["grep"])
-grepi = report("grep -c -i -F (absent 8 bytes)", times["grepi"])
-print("== the viewer, Enter to the message, through tmux")
-fwd = report("forward, absent 8-byte text", times["forward"])
-fold = report("forward, case-folded", times["folded"])
-back = report("backward from the last byte", times["backward"])
-count = report("count of \"Q7\" (about a million hits)", times["count"])
+rg = report("rg -c -F (absent 8 bytes)", times["rg"])
+rgi = report("rg -c -i -F (absent 8 bytes)", times["rgi"])
+print("== the program, Enter to the message, through tmux")
+fwd = report("1 GB forward, absent 8-byte text", times["forward"])
+fold = report("1 GB forward, case-folded", times["folded"])
+back = report("1 GB backward from the last byte", times["backward"])
+count = report("1 GB count of \"Q7\" (a million hits)", times["count"])
+bigf = report("16 GiB sparse forward", times["big"])
+bigb = report("16 GiB sparse backward", times["bigback"])
+for name, kib in peaks.items():
+    print("  peak resident memory with the %-14s %7.2f MiB" % (name, kib / 1024))
 
-print("== ratios (best times)                      value   target")
+print("== ratios (best times)                            value   target")
+
+
 def ratio(name, value, target):
     mark = "ok" if value <= target else "MISSED"
-    print("  %-40s %6.2f   <= %.2f  %s" % (name, value, target, mark))
-ratio("forward / grep -c -F", fwd / grep, 1.0)
-ratio("folded / grep -c -i -F", fold / grepi, 1.0)
+    print("  %-46s %6.2f   <= %.2f  %s" % (name, value, target, mark))
+
+
+ratio("forward / rg -c -F", fwd / rg, 1.0)
+ratio("folded / rg -c -i -F", fold / rgi, 1.0)
 ratio("backward / forward", back / fwd, 1.2)
 ratio("count / forward", count / fwd, 1.5)
-ratio("forward / cat (the machine's floor)", fwd / cat, 1.5)
-ratio("folded / cat", fold / cat, 1.5)
-ratio("backward / cat", back / cat, 1.5)
-ratio("count / cat", count / cat, 1.5)
+ratio("forward / cat", fwd / cat, 1.5)
+ratio("16 GiB forward per GB / 1 GB forward per GB", (bigf / big_gb) / fwd, 1.1)
+ratio("16 GiB backward per GB / 1 GB backward per GB", (bigb / big_gb) / back, 1.1)
+for name, kib in peaks.items():
+    ratio("peak memory, %s, MiB" % name, kib / 1024, 8.0)
 PY

@@ -33,8 +33,13 @@ void SearchBlocks::PageFree::operator()(std::uint8_t* p) const {
     ::operator delete[](p, std::align_val_t{kPage});
 }
 
-SearchBlocks::SearchBlocks(const VoraFile& file, std::uint64_t limit, std::uint32_t chunk_bytes)
-    : file_(file), limit_(limit), chunk_(ChunkSize(chunk_bytes)) {}
+SearchBlocks::SearchBlocks(const VoraFile& file, std::uint64_t limit, std::uint32_t chunk_bytes,
+                           std::uint32_t map_bytes)
+    : file_(file), limit_(limit), chunk_(ChunkSize(chunk_bytes)),
+      map_bytes_(map_bytes == 0 ? 0 : ChunkSize(map_bytes)),
+      // Translated bytes need a copy of their own.
+      mapping_(map_bytes != 0 && file.using_table == 0 && file.using_EBCDIC == 0 &&
+               dos::PageSize() == kPage) {}
 
 bool SearchBlocks::Allocate() {
     auto* p = static_cast<std::uint8_t*>(
@@ -49,6 +54,15 @@ const std::uint8_t* SearchBlocks::Block(std::uint64_t start, unsigned want, bool
                                         unsigned& got) {
     want = std::min<unsigned>(want, SEARCHBUFFSIZE);
     std::uint64_t end = std::min(start + want, limit_);
+    if (mapping_ && end > start) {
+        if (!map_.Mapped() || start < map_.offset() || end > map_.offset() + map_.length())
+            mapping_ = MapWindow(start, end, backward);
+        if (mapping_) {
+            end = std::min(end, limit_);
+            got = end > start ? static_cast<unsigned>(end - start) : 0;
+            return got ? map_.data() + (start - map_.offset()) : buffer_.get();
+        }
+    }
     if (end > start && (start < base_ || end > base_ + length_)) {
         if (backward)
             FillBackward(start, end);
@@ -58,6 +72,28 @@ const std::uint8_t* SearchBlocks::Block(std::uint64_t start, unsigned want, bool
     }
     got = end > start ? static_cast<unsigned>(end - start) : 0;
     return got ? begin_ + (start - base_) : buffer_.get();
+}
+
+bool SearchBlocks::MapWindow(std::uint64_t start, std::uint64_t end, bool backward) {
+    // The file may have been cut short since it was opened: no page past
+    // its end is mapped.
+    const std::int64_t now = dos::filelength(file_.fhandle);
+    if (now >= 0 && static_cast<std::uint64_t>(now) < limit_)
+        limit_ = static_cast<std::uint64_t>(now);
+    end = std::min(end, limit_);
+    if (end <= start) {
+        map_.Unmap();
+        return true; // nothing left to map
+    }
+    // Towards the blocks still to come.
+    std::uint64_t from = PageDown(start);
+    if (backward) {
+        const std::uint64_t top = PageUp(end);
+        from = top > map_bytes_ ? top - map_bytes_ : 0;
+    }
+    const auto length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(map_bytes_, limit_ - from));
+    return map_.Map(file_.fhandle, from, length);
 }
 
 void SearchBlocks::FillForward(std::uint64_t start) {

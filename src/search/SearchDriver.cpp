@@ -10,6 +10,7 @@
 #include "Search.h"
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
+#include "platform/FileMap.h"
 #include "search/SearchBlocks.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
@@ -127,7 +128,10 @@ public:
             const std::uint8_t* block =
                 blocks_.Block(lastreadloc, place.want, backward_, bytesread);
             bool done = bytesread < place.want;
-            if (ScanBlock(block, bytesread)) {
+            bool stop = false;
+            if (!ScanMapped(block, bytesread, stop))
+                done = true; // cut short meanwhile: as a failed read, the end
+            else if (stop) {
                 file_.GotoOffset(lastreadloc + index_);
                 return found_ ? Outcome::Hit : Outcome::Stopped;
             }
@@ -147,6 +151,18 @@ public:
     std::uint64_t hits() const { return hit_; }
 
 private:
+    // ScanBlock where the block's pages may have left the file: false, with
+    // the count as before the block, when they had.
+    bool ScanMapped(const std::uint8_t* block, unsigned bytesread, bool& stop) {
+        const std::uint64_t hits_before = hit_;
+        auto scan = [&] { stop = ScanBlock(block, bytesread); };
+        if (dos::ReadMapped(scan))
+            return true;
+        hit_ = hits_before;
+        found_ = 0;
+        return false;
+    }
+
     // Runs the primitive the settings choose over one block; true on a first
     // hit or on the count's stop, with its index in the block.
     bool ScanBlock(const std::uint8_t* block, unsigned bytesread) {
@@ -219,6 +235,7 @@ void VoraFile::ActualSearch() {
     search_offset = GetCurrentOffset() + 1;
     // Every way out puts the handle back where the view left it.
     const dos::PositionGuard putback(fhandle);
+    const dos::MappedReadGuard mapped_reads;
 
     const bool hex = hexsearchstr[0] != '\0';
     const std::string shown = hex ? TextOf(hexsearchstr) : TextOf(searchstr);

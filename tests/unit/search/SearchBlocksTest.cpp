@@ -1,8 +1,11 @@
-// The blocks of a search as the driver places them, served from a window
-// smaller than the file: each must equal reading that block on its own.
+// The blocks of a search as the driver places them, served from mapped
+// windows or read chunks smaller than the file: each must equal reading that
+// block on its own; and a file cut short while it is searched.
 #include "search/SearchBlocks.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "TestSupport.h"
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
+#include "platform/FileMap.h"
 #include "translate/Translate.h"
 
 namespace {
@@ -18,6 +22,25 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t S = SEARCHBUFFSIZE;
 constexpr std::uint32_t kSmallWindow = 40000; // a refill every block or two
+constexpr std::uint32_t kNoMap = 0;
+
+// The ways a block reaches the scan: a window mapped every block or two, or
+// the read chunks.
+struct Way {
+    const char* name;
+    std::uint32_t map_bytes;
+} const kWays[] = {{"mapped", kSmallWindow}, {"read", kNoMap}};
+
+// The block's bytes, read as the driver reads them; nothing when its pages
+// have left the file.
+std::optional<Bytes> Take(const std::uint8_t* p, unsigned got) {
+    Bytes b(got);
+    // Nothing allocated inside: a stopped read would leave it behind.
+    auto copy = [&] { std::copy(p, p + got, b.begin()); };
+    if (!dos::ReadMapped(copy))
+        return std::nullopt;
+    return b;
+}
 
 class SearchBlocksTest : public testsupport::ProgramTest {
 protected:
@@ -43,61 +66,65 @@ protected:
 };
 
 TEST_F(SearchBlocksTest, ForwardAndBackwardBlocksEqualSingleReads) {
-    for (bool ebcdic : {false, true})
-        for (unsigned n : {1u, 2u, 255u}) {
-            SCOPED_TRACE(testing::Message() << "n " << n << " ebcdic " << ebcdic);
-            Load(5 * S + 1234);
-            vorafile[0].using_EBCDIC = ebcdic ? 1 : 0;
-            const auto size = static_cast<std::uint32_t>(bytes_.size());
-            {
-                SearchBlocks blocks(vorafile[0], size, kSmallWindow);
-                ASSERT_TRUE(blocks.Allocate());
-                for (std::uint64_t L = 17;; L += S - (n - 1)) {
-                    unsigned got = 0;
-                    const std::uint8_t* p =
-                        blocks.Block(static_cast<std::uint32_t>(L), S, false, got);
-                    ASSERT_EQ(Bytes(p, p + got), Expected(L, S, ebcdic)) << "forward at " << L;
-                    if (got < S)
-                        break;
+    const dos::MappedReadGuard guard;
+    for (const Way& way : kWays)
+        for (bool ebcdic : {false, true})
+            for (unsigned n : {1u, 2u, 255u}) {
+                SCOPED_TRACE(testing::Message() << way.name << " n " << n << " ebcdic " << ebcdic);
+                Load(5 * S + 1234);
+                vorafile[0].using_EBCDIC = ebcdic ? 1 : 0;
+                const auto size = static_cast<std::uint32_t>(bytes_.size());
+                {
+                    SearchBlocks blocks(vorafile[0], size, kSmallWindow, way.map_bytes);
+                    ASSERT_TRUE(blocks.Allocate());
+                    for (std::uint64_t L = 17;; L += S - (n - 1)) {
+                        unsigned got = 0;
+                        const std::uint8_t* p = blocks.Block(L, S, false, got);
+                        ASSERT_EQ(Take(p, got), Expected(L, S, ebcdic)) << "forward at " << L;
+                        if (got < S)
+                            break;
+                    }
+                }
+                {
+                    SearchBlocks blocks(vorafile[0], size, kSmallWindow, way.map_bytes);
+                    ASSERT_TRUE(blocks.Allocate());
+                    for (std::uint64_t P = size - 5;;) {
+                        const std::uint64_t L = P < S ? 0 : P - S;
+                        const auto want = static_cast<unsigned>(P - L);
+                        unsigned got = 0;
+                        const std::uint8_t* p = blocks.Block(L, want, true, got);
+                        ASSERT_EQ(Take(p, got), Expected(L, want, ebcdic)) << "backward at " << L;
+                        if (L == 0)
+                            break;
+                        P = L + n - 1;
+                    }
                 }
             }
-            {
-                SearchBlocks blocks(vorafile[0], size, kSmallWindow);
-                ASSERT_TRUE(blocks.Allocate());
-                for (std::uint64_t P = size - 5;;) {
-                    const std::uint64_t L = P < S ? 0 : P - S;
-                    const auto want = static_cast<unsigned>(P - L);
-                    unsigned got = 0;
-                    const std::uint8_t* p =
-                        blocks.Block(static_cast<std::uint32_t>(L), want, true, got);
-                    ASSERT_EQ(Bytes(p, p + got), Expected(L, want, ebcdic)) << "backward at " << L;
-                    if (L == 0)
-                        break;
-                    P = L + n - 1;
-                }
-            }
-        }
 }
 
 TEST_F(SearchBlocksTest, NothingPastTheLimit) {
+    const dos::MappedReadGuard guard;
     Load(3 * S);
-    SearchBlocks blocks(vorafile[0], 2 * S + 10, kSmallWindow);
-    ASSERT_TRUE(blocks.Allocate());
-    unsigned got = 99;
-    const std::uint8_t* p = blocks.Block(2 * S - 5, S, false, got);
-    EXPECT_EQ(Bytes(p, p + got), Expected(2 * S - 5, 15, false));
-    blocks.Block(2 * S + 10, S, false, got);
-    EXPECT_EQ(got, 0u);
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        SearchBlocks blocks(vorafile[0], 2 * S + 10, kSmallWindow, way.map_bytes);
+        ASSERT_TRUE(blocks.Allocate());
+        unsigned got = 99;
+        const std::uint8_t* p = blocks.Block(2 * S - 5, S, false, got);
+        EXPECT_EQ(Take(p, got), Expected(2 * S - 5, 15, false));
+        blocks.Block(2 * S + 10, S, false, got);
+        EXPECT_EQ(got, 0u);
+    }
 }
 
-// A file cut short while it is searched, below what was read but beyond
-// what is held: each block after the cut is what reading it alone from the
-// cut file gives, and the blocks end at the new end.
-TEST_F(SearchBlocksTest, AFileThatShrinks) {
+// A file cut short while it is read in chunks, below what was read but
+// beyond what is held: each block after the cut is what reading it alone
+// from the cut file gives, and the blocks end at the new end.
+TEST_F(SearchBlocksTest, AFileThatShrinksUnderReads) {
     Load(8 * S);
     const auto size = static_cast<std::uint32_t>(bytes_.size());
-    SearchBlocks forward(vorafile[0], size, kSmallWindow);
-    SearchBlocks backward(vorafile[0], size, kSmallWindow);
+    SearchBlocks forward(vorafile[0], size, kSmallWindow, kNoMap);
+    SearchBlocks backward(vorafile[0], size, kSmallWindow, kNoMap);
     ASSERT_TRUE(forward.Allocate());
     ASSERT_TRUE(backward.Allocate());
     unsigned got = 0;
@@ -120,6 +147,34 @@ TEST_F(SearchBlocksTest, AFileThatShrinks) {
     EXPECT_EQ(got, 100u) << "what is left below the new end";
     p = backward.Block(S / 2, S, true, got);
     EXPECT_EQ(Bytes(p, p + got), Expected(S / 2, S, false));
+}
+
+// Cut short while a window is mapped: a block whose pages left the file
+// cannot be read, and says so instead of ending the program; a window
+// mapped after the cut ends at the new end.
+TEST_F(SearchBlocksTest, AFileThatShrinksUnderAMap) {
+    const dos::MappedReadGuard guard;
+    Load(8 * S);
+    const auto size = static_cast<std::uint32_t>(bytes_.size());
+    SearchBlocks blocks(vorafile[0], size, 4 * S, 4 * S);
+    ASSERT_TRUE(blocks.Allocate());
+    unsigned got = 0;
+    const std::uint8_t* p = blocks.Block(0, S, false, got);
+    ASSERT_EQ(Take(p, got), Expected(0, S, false));
+    const std::uint32_t cut = S + 100;
+    std::filesystem::resize_file(file_->path(), cut);
+    bytes_.resize(cut);
+
+    p = blocks.Block(S / 2, S, false, got);
+    ASSERT_EQ(got, S) << "from the window mapped before the cut";
+    EXPECT_EQ(Take(p, got), std::nullopt);
+    p = blocks.Block(5 * S, S, false, got);
+    EXPECT_EQ(got, 0u) << "mapped after the cut: nothing past the new end";
+
+    SearchBlocks backward(vorafile[0], size, 4 * S, 4 * S);
+    ASSERT_TRUE(backward.Allocate());
+    p = backward.Block(S / 2, S, true, got);
+    EXPECT_EQ(Take(p, got), Expected(S / 2, S / 2 + 100, false));
 }
 
 } // namespace
