@@ -643,8 +643,9 @@ void StopForShell() {
     Deactivate();
     StopNow();
     Activate();
-    // The terminal may have changed size meanwhile.
-    t.size_noted = true;
+    // The terminal may have changed size meanwhile, with the window-change
+    // signal sent to the shell: the console looks again, as after one.
+    OnWindowChange(0);
     if (t.active) {
         const ScreenImage last = t.last;
         Draw(last);

@@ -88,6 +88,23 @@ class Suspend(unittest.TestCase):
                        what="the prompt after the end")
 
 
+    def test_fg_into_a_terminal_resized_meanwhile(self):
+        # The shell, not the stopped program, hears of the new size.
+        with self.shell() as t:
+            t.wait_for_text(PROMPT)
+            t.send_text("%s data.bin" % vora_path(), settle=False)
+            t.send_keys("Enter", settle=False)
+            t.wait_for_text("F1 -- Help", row=25)
+            t.send_keys("C-z")
+            self.stopped_at_the_prompt(t)
+            t._tmux("resize-window", "-t", "t:0", "-x", "100", "-y", "30")
+            t.width, t.height = 100, 30
+            t.send_text("clear; fg", settle=False)
+            t.send_keys("Enter", settle=False)
+            t.wait_for_text("F1 -- Help", row=30)
+            t.wait_for(lambda t: t.row(28).startswith("\u2500" * 80), what="the separator above")
+
+
 class Keys(unittest.TestCase):
     def setUp(self):
         self.dir = TempDir(shared=True)
