@@ -1,6 +1,7 @@
 """Writing far into a sparse 6 GiB file in a real terminal: an edit saved
-past 5 GiB lands where the screen showed it, and a block written across the
-4 GiB edge holds the file's bytes."""
+past 5 GiB lands where the screen showed it, a block written across the
+4 GiB edge holds the file's bytes, and a hex printout past 5 GiB prints the
+rows the screen shows."""
 
 import os
 import re
@@ -87,6 +88,39 @@ class BlockAcrossFourGiB(unittest.TestCase):
             self.assertEqual(block, bytes_at(path, start, length))
             self.assertEqual(block[:5], b"first")
             self.assertEqual(block[-4:], b"last")
+
+
+class PrintPastFiveGiB(unittest.TestCase):
+    def test_the_printed_lines_are_the_rows_on_the_screen(self):
+        at = (5 << 30) + 123456
+        marks = [(at - 16 * 3, bytes(range(256)) * 2)]
+        with TempDir() as d:
+            path = d.sparse("six.bin", SIX_GIB, marks)
+            out = os.path.join(d.path, "print.txt")
+            with Terminal(args=[path]) as t:
+                t.wait_for_text(READY)
+                goto(t, at)
+                top = at - at % 16
+                t.wait_for_text("%d  " % top, row=2)
+                rows = [t.row(y)[:77] for y in range(2, 23)]
+                t.send_keys("M-p")
+                t.wait_for_text("Enter Filename to print into (or PRN for printer):")
+                t.send_keys("BSpace", "BSpace", "BSpace")
+                t.send_text(out)
+                t.send_keys("Enter")
+                t.wait_for_text("Enter number of pages into file to print (0 to exit):")
+                t.send_keys("BSpace")
+                t.send_text("1")
+                t.send_keys("Enter")
+                t.wait_for_text("Print Complete")
+                t.send_keys("Enter")
+                t.wait_for_no_text("Print Complete")
+                self.assertEqual(t.quit(), 0)
+            with open(out, "rb") as f:
+                # Code page 437 as the screen shows it, 0x7F's glyph too.
+                lines = f.read().decode("cp437").replace("\x7f", "\u2302").split("\r\n")
+            self.assertIn("Filesize: %d" % SIX_GIB, lines[5])
+            self.assertEqual(lines[11:11 + len(rows)], rows)
 
 
 if __name__ == "__main__":
