@@ -8,7 +8,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmuxharness import TempDir, Terminal, main  # noqa: E402
+from tmuxharness import TempDir, Terminal, main, vora_path  # noqa: E402
 
 SEPARATOR = "\u2500" * 80
 NEEDED = "this program needs at least 80 columns and 24 rows."
@@ -201,6 +201,32 @@ class Layout(unittest.TestCase):
             t.send_keys("Escape")
             t.wait_for(lambda t: t.row(2).startswith("0000000000  "), what="the menu gone")
             self.assertEqual(t.quit(), 0)
+
+
+class WhileStopped(unittest.TestCase):
+    def test_a_size_changed_while_stopped_is_laid_out_at_fg(self):
+        prompt = "PROMPT$ "
+        with TempDir(shared=True) as d:
+            d.file("data.bin", bytes(range(256)) * 100)
+            with Terminal(vora="/bin/sh", args=["-i"], cwd=d.path,
+                          env={"PS1": prompt, "ENV": "/dev/null"}) as t:
+                t.wait_for_text(prompt)
+                t.send_text("%s data.bin" % vora_path(), settle=False)
+                t.send_keys("Enter", settle=False)
+                wait_layout(t)
+                t.send_keys("C-z")
+                t.wait_for(lambda t: "Stopped" in t.text() and "F1 -- Help" not in t.text(),
+                           what="the shell's prompt")
+                resize(t, 80, 40)
+                t.send_text("clear; fg", settle=False)
+                t.send_keys("Enter", settle=False)
+                wait_layout(t)
+                self.assertTrue(t.row(37).startswith("0000000560  "), t.row(37))
+                t.send_text("q")
+                t.wait_for_text("QUIT")
+                t.send_text("y")
+                t.wait_for(lambda t: "F1 -- Help" not in t.text() and prompt in t.text(),
+                           what="the prompt after the end")
 
 
 if __name__ == "__main__":
