@@ -372,6 +372,37 @@ TEST_F(BlockWriterTest, AFailedWriteSaysWhatReachedTheTarget) {
     }
 }
 
+TEST_F(BlockWriterTest, TheFigureNeverRunsAheadOfTheTarget) {
+    // The target takes 1 500 000 bytes, then a write fails: no figure shown
+    // before may count more bytes than ever reached it.
+    const auto big = Pattern(3000000);
+    VoraFile& slot = Load(big, 0);
+    WriteAll(Target(), "old");
+    displaying_main_screen = 1; // each key looked at shows the screen
+    Answer("END", Target());
+    PushKeys({'A', kEnter});
+    for (int i = 0; i < 100; ++i)
+        PushTypeAhead({'x'}); // one for each chunk's look at the keyboard
+    PushKeys({kEsc, ' '});
+    {
+        const FileSizeLimit limit(1500000);
+        slot.Cut();
+    }
+    EXPECT_EQ(KeysLeft(), 0u);
+    ASSERT_TRUE(Showed("1499997 bytes of the block reached the file."));
+    std::uint64_t most = 0;
+    for (const std::string& row : RowsShowing("left to write.")) {
+        unsigned long long left = 0, all = 0;
+        ASSERT_EQ(
+            std::sscanf(row.c_str() + row.find_first_of("0123456789"), "%llu of %llu", &left, &all),
+            2)
+            << row;
+        most = std::max<std::uint64_t>(most, all - left);
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, 1499997u);
+}
+
 TEST_F(BlockWriterTest, EscBetweenWritesKeepsWhatWasWritten) {
     // Esc before the first write leaves the target empty; Esc before the
     // second chunk, which the first write (a mebibyte) already holds, keeps
