@@ -1,5 +1,6 @@
 #include "Relayout.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,46 @@ TEST_F(RelayoutTest, TheChooserIsMadeAnewForEachHeightWithItsSelectionInView) {
         EXPECT_NE(dos::headless::RowTextAtWait(w, l.selected_row).find(l.selected),
                   std::string::npos)
             << dos::headless::RowTextAtWait(w, l.selected_row);
+    }
+}
+
+TEST_F(RelayoutTest, RandomKeysAmongNewSizesEndWithTheScreenAtItsSize) {
+    // Keys that open and close boxes, menus, the chooser, the editor and the
+    // help, and move; among them new sizes, some too small.
+    const int keys[] = {kDown, kUp, kPgDn, kPgUp, kHome, kEnd, kLeft, kRight, kF5,  kF10, kF2,
+                        kF1,   kF3, kF4,   kF7,   '4',   'e',  kEsc,  kEnter, kTab, 'N',  'a'};
+    // The chooser may go up a directory: it starts in one of the test's own,
+    // and the one before is put back.
+    const testsupport::TempDir dir;
+    const std::string keep = dos::CurrentDirectory();
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        ASSERT_EQ(dos::chdir(dir.path().c_str()), 0);
+        Start(25);
+        for (int n = 0; n < 300; ++n) {
+            if (random() % 6 == 0) {
+                const int cols = 70 + static_cast<int>(random() % 40);
+                const int rows = 20 + static_cast<int>(random() % 40);
+                PushResize(cols, rows);
+            } else {
+                PushKeys({keys[random() % std::size(keys)]});
+            }
+        }
+        PushResize(80, 30);
+        Run();
+        EXPECT_EQ(dos::headless::PresentedRows(), 30);
+        dos::text_info t{};
+        dos::gettextinfo(&t);
+        EXPECT_EQ(t.screenheight, 30);
+        dos::chdir(keep.c_str());
+        // The search keeps its text from one dialog to the next: emptied, as
+        // the other tests find it.
+        Start(25);
+        PushKeys({kF5});
+        PushKeys(std::vector<int>(49, kBackspace));
+        PushKeys({kEnter});
+        Run();
     }
 }
 
