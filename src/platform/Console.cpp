@@ -24,8 +24,8 @@ constexpr int kMaxRows = 50;
 constexpr int kColumns = 80;
 constexpr int kLeastRows = 24;
 constexpr auto kPollPresentInterval = std::chrono::milliseconds(30);
-// Key events that end the program from the too-small notice, where no
-// question can be shown: Alt-X and the terminal's interrupt and quit keys.
+// Key events that ask, from the too-small notice, whether to end the
+// program: Alt-X and the terminal's interrupt and quit keys.
 constexpr int kQuitEvents[] = {0x100 | keycode::ScanOf(keycode::kAltX), keycode::kCtrlC,
                                keycode::kCtrlBackslash};
 
@@ -40,6 +40,8 @@ struct Model {
     // The terminal as last seen, and whether it is below 80 x 24.
     int term_cols = kColumns, term_rows = 25;
     bool too_small = false;
+    // A quit key was typed under the notice: it asks the quit question.
+    bool quit_asked = false;
     ResizeHandler on_resize = nullptr;
     bool resizing = false;
 };
@@ -142,7 +144,8 @@ backend::ScreenImage Notice(const Model& m) {
     // Whole words to a line, a word longer than a line cut at its edge.
     std::vector<std::string> lines;
     std::string line;
-    const std::string words = SizeText(m.term_cols, m.term_rows) + " Alt-X quits.";
+    const std::string words = m.quit_asked ? std::string("Are you sure you want to QUIT (Y/N) ?")
+                                           : SizeText(m.term_cols, m.term_rows) + " Alt-X quits.";
     for (std::size_t i = 0; i < words.size();) {
         const std::size_t next = std::min(words.find(' ', i), words.size());
         const std::string word = words.substr(i, next - i);
@@ -205,6 +208,8 @@ void FollowSize(Model& m, bool relayout) {
         m.term_cols = cols;
         m.term_rows = rows;
         m.too_small = !SizeFits(cols, rows);
+        if (!m.too_small)
+            m.quit_asked = false;
     }
     const int height = std::min(m.term_rows, kMaxRows);
     if (!relayout || m.resizing || m.too_small || height == m.image.height)
@@ -217,11 +222,23 @@ void FollowSize(Model& m, bool relayout) {
     m.resizing = false;
 }
 
-// A key typed while the notice shows: dropped, or the end of the program.
-void TakeKeyUnderNotice() {
+// A key typed while the notice shows: dropped, or the quit question and its
+// answer. Y ends the program; N or Esc go back to the notice.
+void TakeKeyUnderNotice(Model& m) {
     const int ev = backend::ReadKeyEvent();
-    if (std::find(std::begin(kQuitEvents), std::end(kQuitEvents), ev) != std::end(kQuitEvents))
-        std::exit(0);
+    if (m.quit_asked) {
+        if (ev == 'y' || ev == 'Y')
+            std::exit(0);
+        if (ev != 'n' && ev != 'N' && ev != keycode::kEsc)
+            return;
+        m.quit_asked = false;
+    } else if (std::find(std::begin(kQuitEvents), std::end(kQuitEvents), ev) !=
+               std::end(kQuitEvents)) {
+        m.quit_asked = true;
+    } else {
+        return;
+    }
+    Present(m);
 }
 
 void ScrollWindowUp(Model& m) {
@@ -436,7 +453,7 @@ int kbhit() {
     if (!m.too_small)
         return backend::KeyWaiting() ? 1 : 0;
     while (backend::KeyWaiting())
-        TakeKeyUnderNotice();
+        TakeKeyUnderNotice(m);
     return 0;
 }
 
@@ -448,7 +465,7 @@ void WaitForKey(Model& m) {
         FollowSize(m, !backend::KeyWaiting());
         Present(m);
         while (m.too_small && backend::KeyWaiting())
-            TakeKeyUnderNotice();
+            TakeKeyUnderNotice(m);
         if (backend::WaitKey(-1) && !m.too_small)
             return;
     }

@@ -68,9 +68,9 @@ bool ConsoleFits(std::string* why);
 // comes from the middle of an operation): it calls ResizeScreen and lays the
 // screen out anew. Without a handler the model is resized and keeps what
 // fits. While the terminal is below 80 x 24 it shows a notice instead of
-// the screen, keys are dropped, and Alt-X, Ctrl-C or Ctrl-\ end the program
-// (no question can be shown); the screen comes back as soon as the terminal
-// is big enough.
+// the screen and keys are dropped; Alt-X, Ctrl-C or Ctrl-\ put the quit
+// question in its place, and Y there ends the program. The screen comes back
+// as soon as the terminal is big enough.
 using ResizeHandler = void (*)(int rows);
 void SetResizeHandler(ResizeHandler handler);
 // Gives the model rows rows (1 to 50): the cells that fit are kept, new rows

@@ -12,6 +12,7 @@ from tmuxharness import TempDir, Terminal, main, vora_path  # noqa: E402
 
 SEPARATOR = "\u2500" * 80
 NEEDED = "this program needs at least 80 columns and 24 rows."
+QUESTION = "Are you sure you want to QUIT (Y/N) ?"
 
 
 def resize(t, width, height):
@@ -113,14 +114,21 @@ class Layout(unittest.TestCase):
             self.assertEqual(t.rows(), before)
             self.assertEqual(t.quit(), 0)
 
-    def test_quitting_from_the_notice_gives_the_terminal_back(self):
-        # No question fits: Alt-X and the interrupt and quit keys end at once.
+    def test_quitting_from_the_notice_asks_and_gives_the_terminal_back(self):
+        # Alt-X and the interrupt and quit keys ask in the notice's place; N
+        # goes back to the notice, Y ends the program.
         for key in ("M-x", "C-c", "C-\\"):
             with self.subTest(key=key), Terminal(args=[self.data], probe=True) as t:
                 wait_layout(t)
                 resize(t, 70, 20)
                 t.wait_for(lambda t: NEEDED in notice(t), what="the notice")
                 t.send_keys(key)
+                t.wait_for(lambda t: QUESTION in notice(t), what="the quit question")
+                t.send_keys("n")
+                t.wait_for(lambda t: NEEDED in notice(t), what="the notice again")
+                t.send_keys(key)
+                t.wait_for(lambda t: QUESTION in notice(t), what="the quit question")
+                t.send_keys("y")
                 self.assertEqual(t.wait_exit(), 0)
                 self.assertIsNone(t.terminal_restored())
 

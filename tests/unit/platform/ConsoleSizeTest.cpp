@@ -1,5 +1,6 @@
 // The console's screen model as the terminal's size changes, and cells that
 // carry characters outside the code page.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "platform/Console.h"
 #include "platform/HeadlessConsole.h"
+#include "platform/KeyCodes.h"
 #include "platform/ScreenText.h"
 
 namespace {
@@ -89,6 +91,55 @@ TEST_F(ConsoleSizeTest, BelowTheLeastSizeKeysAreDroppedUntilItFitsAgain) {
         shown += PresentedRow(y);
     EXPECT_NE(shown.find("The terminal is 60 x 20;"), std::string::npos) << shown;
     EXPECT_EQ(RowText(1).substr(0, 4), "kept") << "the model keeps the screen";
+}
+
+TEST_F(ConsoleSizeTest, AQuitKeyUnderTheNoticeAsksAndOnlyYesEnds) {
+    const auto shown = [] {
+        std::string text;
+        for (int y = 1; y <= PresentedRows(); ++y)
+            text += PresentedRow(y);
+        return text;
+    };
+    const std::string question = "Are you sure you want to QUIT (Y/N) ?";
+    Resize(60, 20);
+    // A quit key alone does not end the program.
+    EXPECT_EXIT(
+        {
+            PushTypeAhead({dos::keycode::kAltX, 'x', 'n', dos::keycode::kCtrlC});
+            dos::kbhit();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    // Other keys leave the question up; N or Esc take it down again.
+    for (const int no : {int{'n'}, int{'N'}, dos::keycode::kEsc}) {
+        SCOPED_TRACE(no);
+        PushTypeAhead({dos::keycode::kAltX, 'x', dos::keycode::kUp});
+        EXPECT_EQ(dos::kbhit(), 0);
+        EXPECT_NE(shown().find(question), std::string::npos) << shown();
+        PushTypeAhead({no});
+        EXPECT_EQ(dos::kbhit(), 0);
+        EXPECT_NE(shown().find("The terminal is 60 x 20;"), std::string::npos) << shown();
+    }
+    // A size that fits forgets an open question.
+    PushTypeAhead({dos::keycode::kCtrlC});
+    EXPECT_EQ(dos::kbhit(), 0);
+    PushResize(80, 25);
+    PushKeys({'z'});
+    EXPECT_EQ(dos::getch(), 'z');
+    Resize(60, 20);
+    EXPECT_EQ(dos::kbhit(), 0);
+    EXPECT_EQ(shown().find(question), std::string::npos) << shown();
+
+    for (const int quit : {dos::keycode::kAltX, dos::keycode::kCtrlC, dos::keycode::kCtrlBackslash})
+        for (const int yes : {int{'y'}, int{'Y'}})
+            EXPECT_EXIT(
+                {
+                    PushTypeAhead({quit, yes});
+                    dos::kbhit();
+                    std::exit(3);
+                },
+                ::testing::ExitedWithCode(0), "")
+                << quit << " " << yes;
 }
 
 TEST_F(ConsoleSizeTest, ResizeScreenKeepsWhatFitsAndBlanksTheRest) {
