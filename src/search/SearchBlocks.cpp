@@ -34,12 +34,17 @@ void SearchBlocks::PageFree::operator()(std::uint8_t* p) const {
 }
 
 SearchBlocks::SearchBlocks(const VoraFile& file, std::uint64_t limit, std::uint32_t chunk_bytes,
-                           std::uint32_t map_bytes)
+                           std::uint32_t map_bytes, std::uint32_t trial_bytes)
     : file_(file), limit_(limit), chunk_(ChunkSize(chunk_bytes)),
-      map_bytes_(map_bytes == 0 ? 0 : ChunkSize(map_bytes)),
-      // Translated bytes need a copy of their own.
-      mapping_(map_bytes != 0 && file.using_table == 0 && file.using_EBCDIC == 0 &&
-               dos::PageSize() == kPage) {}
+      map_bytes_(map_bytes == 0 ? 0 : ChunkSize(map_bytes)), trial_bytes_(trial_bytes) {
+    // Translated bytes need a copy of their own.
+    const bool can_map = map_bytes != 0 && file.using_table == 0 && file.using_EBCDIC == 0 &&
+                         dos::PageSize() == kPage;
+    if (can_map && trial_bytes != 0)
+        trial_rounds_left_ = 2 * kSearchTrialRounds;
+    else if (can_map)
+        way_ = Map;
+}
 
 bool SearchBlocks::Allocate() {
     auto* p = static_cast<std::uint8_t*>(
@@ -52,17 +57,58 @@ bool SearchBlocks::Allocate() {
 
 const std::uint8_t* SearchBlocks::Block(std::uint64_t start, unsigned want, bool backward,
                                         unsigned& got) {
-    want = std::min<unsigned>(want, SEARCHBUFFSIZE);
-    std::uint64_t end = std::min(start + want, limit_);
-    if (mapping_ && end > start) {
-        if (!map_.Mapped() || start < map_.offset() || end > map_.offset() + map_.length())
-            mapping_ = MapWindow(start, end, backward);
-        if (mapping_) {
-            end = std::min(end, limit_);
-            got = end > start ? static_cast<unsigned>(end - start) : 0;
-            return got ? map_.data() + (start - map_.offset()) : buffer_.get();
+    if (trial_rounds_left_ > 0)
+        Weigh();
+    const std::uint64_t end = std::min(start + std::min<unsigned>(want, SEARCHBUFFSIZE), limit_);
+    const std::uint8_t* p = nullptr;
+    if (way_ == Map)
+        p = MappedBlock(start, end, got);
+    if (way_ == Read)
+        p = ReadBlock(start, end, backward, got);
+    trial_served_ += got;
+    return p;
+}
+
+void SearchBlocks::Weigh() {
+    const auto now = std::chrono::steady_clock::now();
+    if (trial_served_ == 0) {
+        trial_start_ = now;
+        return;
+    }
+    if (trial_served_ < trial_bytes_)
+        return;
+    const double cost = std::chrono::duration<double>(now - trial_start_).count() /
+                        static_cast<double>(trial_served_);
+    best_cost_[way_] = std::min(best_cost_[way_], cost);
+    trial_served_ = 0;
+    trial_start_ = now;
+    if (--trial_rounds_left_ > 0) {
+        way_ = way_ == Read ? Map : Read;
+        return;
+    }
+    way_ = best_cost_[Map] < best_cost_[Read] ? Map : Read;
+    if (way_ == Read)
+        map_.Unmap();
+}
+
+const std::uint8_t* SearchBlocks::MappedBlock(std::uint64_t start, std::uint64_t end,
+                                              unsigned& got) {
+    got = 0;
+    if (end > start &&
+        (!map_.Mapped() || start < map_.offset() || end > map_.offset() + map_.length())) {
+        if (!MapWindow(start, end)) {
+            way_ = Read;
+            trial_rounds_left_ = 0;
+            return nullptr;
         }
     }
+    end = std::min(end, limit_);
+    got = end > start ? static_cast<unsigned>(end - start) : 0;
+    return got ? map_.data() + (start - map_.offset()) : buffer_.get();
+}
+
+const std::uint8_t* SearchBlocks::ReadBlock(std::uint64_t start, std::uint64_t end, bool backward,
+                                            unsigned& got) {
     if (end > start && (start < base_ || end > base_ + length_)) {
         if (backward)
             FillBackward(start, end);
@@ -74,7 +120,7 @@ const std::uint8_t* SearchBlocks::Block(std::uint64_t start, unsigned want, bool
     return got ? begin_ + (start - base_) : buffer_.get();
 }
 
-bool SearchBlocks::MapWindow(std::uint64_t start, std::uint64_t end, bool backward) {
+bool SearchBlocks::MapWindow(std::uint64_t start, std::uint64_t end) {
     // The file may have been cut short since it was opened: no page past
     // its end is mapped.
     const std::int64_t now = dos::filelength(file_.fhandle);
@@ -85,14 +131,13 @@ bool SearchBlocks::MapWindow(std::uint64_t start, std::uint64_t end, bool backwa
         map_.Unmap();
         return true; // nothing left to map
     }
-    // Towards the blocks still to come.
-    std::uint64_t from = PageDown(start);
-    if (backward) {
-        const std::uint64_t top = PageUp(end);
-        from = top > map_bytes_ ? top - map_bytes_ : 0;
-    }
+    // Windows lie at multiples of their size, whichever way the blocks
+    // move: the page cache keeps a large file in large pieces, and a window
+    // that starts where one starts costs half the page faults of one that
+    // does not. A block starts in one window and ends in its margin.
+    const std::uint64_t from = start / map_bytes_ * map_bytes_;
     const auto length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(map_bytes_, limit_ - from));
+        static_cast<std::size_t>(std::min<std::uint64_t>(map_bytes_ + kMargin, limit_ - from));
     return map_.Map(file_.fhandle, from, length);
 }
 

@@ -1,14 +1,19 @@
 // The blocks of one search, from the file's own handle. The driver asks for
-// each block by its place in the file. Untranslated, the bytes are the page
-// cache's own, seen through a window of the file mapped into memory, so that
-// nothing is copied: read them inside dos::ReadMapped, under a
-// dos::MappedReadGuard. Translated (or where the file cannot be mapped),
-// they come from chunks read whole at page-aligned file offsets into a
-// page-aligned buffer and translated once as they arrive, so a byte that two
-// blocks share is read only once and most blocks cost no system call. What
-// a block holds is exactly what reading it on its own would give.
+// each block by its place in the file and gets it one of two ways:
+// - read: from chunks read whole at page-aligned file offsets into a
+//   page-aligned buffer and translated once as they arrive, so that a byte
+//   two blocks share is read only once and most blocks cost no system call;
+// - mapped (untranslated files only): the page cache's own bytes, seen
+//   through a window of the file mapped into memory at a multiple of its
+//   size, so that nothing is copied. Read them inside dos::ReadMapped,
+//   under a dos::MappedReadGuard.
+// Which way is faster depends on the machine's state at the time (page
+// faults against copies), so the first bytes of a search are served both
+// ways in turn and the faster serves the rest. What a block holds is exactly
+// what reading it on its own would give, whichever way it came.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -19,19 +24,28 @@ class VoraFile;
 // Small enough that a chunk is still in the processor's cache when it is
 // scanned, large enough that the cost of a read call vanishes.
 inline constexpr std::uint32_t kSearchChunkBytes = 128u * 1024;
-// Large enough that mapping costs nothing beside the page faults, small
-// enough that the pages it holds keep the program's memory small.
+// The size of the page cache's large pieces, so that a window maps whole
+// ones with few page faults; small enough that the pages it holds keep the
+// program's memory small.
 inline constexpr std::uint32_t kSearchMapBytes = 2u * 1024 * 1024;
+// What each way serves in one round of the trial, and the rounds: the
+// fastest round of each way says which is faster, whatever else the program
+// and the machine did during the others; all of it little beside a large
+// search.
+inline constexpr std::uint32_t kSearchTrialBytes = 2u * 1024 * 1024;
+inline constexpr int kSearchTrialRounds = 4;
 
 class SearchBlocks {
 public:
     // Reads through file.fhandle, never past `limit` bytes (the file's length
     // as the slot knows it), translating when the file's switches say so.
     // chunk_bytes and map_bytes are rounded to whole pages and raised to
-    // what one block needs; map_bytes 0 never maps.
+    // what one block needs; map_bytes 0 never maps; trial_bytes 0 maps
+    // without a trial when the file can be mapped.
     SearchBlocks(const VoraFile& file, std::uint64_t limit,
                  std::uint32_t chunk_bytes = kSearchChunkBytes,
-                 std::uint32_t map_bytes = kSearchMapBytes);
+                 std::uint32_t map_bytes = kSearchMapBytes,
+                 std::uint32_t trial_bytes = kSearchTrialBytes);
     SearchBlocks(const SearchBlocks&) = delete;
     SearchBlocks& operator=(const SearchBlocks&) = delete;
 
@@ -50,9 +64,19 @@ private:
         void operator()(std::uint8_t* p) const;
     };
 
-    // Maps a window that covers [start, end) if the file has them; false
+    enum Way { Read = 0, Map = 1 };
+
+    // The block from the mapped window, mapping another where it is not
+    // held; nullptr (and the read way from now on) when the file cannot be
+    // mapped.
+    const std::uint8_t* MappedBlock(std::uint64_t start, std::uint64_t end, unsigned& got);
+    const std::uint8_t* ReadBlock(std::uint64_t start, std::uint64_t end, bool backward,
+                                  unsigned& got);
+    // Times the trial's rounds, each way in turn, and at the end chooses.
+    void Weigh();
+    // Maps the window that covers [start, end) if the file has them; false
     // when the file cannot be mapped.
-    bool MapWindow(std::uint64_t start, std::uint64_t end, bool backward);
+    bool MapWindow(std::uint64_t start, std::uint64_t end);
     // Makes the held bytes cover [start, end) if the file has them.
     void FillForward(std::uint64_t start);
     void FillBackward(std::uint64_t start, std::uint64_t end);
@@ -63,7 +87,12 @@ private:
     std::uint64_t limit_;
     std::uint32_t chunk_;
     std::uint32_t map_bytes_;
-    bool mapping_;
+    std::uint32_t trial_bytes_;
+    Way way_ = Read;
+    int trial_rounds_left_ = 0;      // of both ways together
+    std::uint64_t trial_served_ = 0; // in this round
+    std::chrono::steady_clock::time_point trial_start_;
+    double best_cost_[2] = {1e30, 1e30}; // seconds per byte, by way
     dos::FileMap map_;
     // A margin of one block either side of the chunk: forward, the tail of
     // the last chunk moves below the next one; backward, its head above.

@@ -24,12 +24,17 @@ constexpr std::uint32_t S = SEARCHBUFFSIZE;
 constexpr std::uint32_t kSmallWindow = 40000; // a refill every block or two
 constexpr std::uint32_t kNoMap = 0;
 
-// The ways a block reaches the scan: a window mapped every block or two, or
-// the read chunks.
+// The ways a block reaches the scan: a window mapped every block or two, the
+// read chunks, and a trial of both that hands over to one of them within
+// the file.
 struct Way {
     const char* name;
-    std::uint32_t map_bytes;
-} const kWays[] = {{"mapped", kSmallWindow}, {"read", kNoMap}};
+    std::uint32_t map_bytes, trial_bytes;
+} const kWays[] = {
+    {"mapped", kSmallWindow, 0},
+    {"read", kNoMap, 0},
+    {"on trial", kSmallWindow, S + S / 2},
+};
 
 // The block's bytes, read as the driver reads them; nothing when its pages
 // have left the file.
@@ -75,7 +80,8 @@ TEST_F(SearchBlocksTest, ForwardAndBackwardBlocksEqualSingleReads) {
                 vorafile[0].using_EBCDIC = ebcdic ? 1 : 0;
                 const auto size = static_cast<std::uint32_t>(bytes_.size());
                 {
-                    SearchBlocks blocks(vorafile[0], size, kSmallWindow, way.map_bytes);
+                    SearchBlocks blocks(vorafile[0], size, kSmallWindow, way.map_bytes,
+                                        way.trial_bytes);
                     ASSERT_TRUE(blocks.Allocate());
                     for (std::uint64_t L = 17;; L += S - (n - 1)) {
                         unsigned got = 0;
@@ -86,7 +92,8 @@ TEST_F(SearchBlocksTest, ForwardAndBackwardBlocksEqualSingleReads) {
                     }
                 }
                 {
-                    SearchBlocks blocks(vorafile[0], size, kSmallWindow, way.map_bytes);
+                    SearchBlocks blocks(vorafile[0], size, kSmallWindow, way.map_bytes,
+                                        way.trial_bytes);
                     ASSERT_TRUE(blocks.Allocate());
                     for (std::uint64_t P = size - 5;;) {
                         const std::uint64_t L = P < S ? 0 : P - S;
@@ -107,7 +114,7 @@ TEST_F(SearchBlocksTest, NothingPastTheLimit) {
     Load(3 * S);
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
-        SearchBlocks blocks(vorafile[0], 2 * S + 10, kSmallWindow, way.map_bytes);
+        SearchBlocks blocks(vorafile[0], 2 * S + 10, kSmallWindow, way.map_bytes, way.trial_bytes);
         ASSERT_TRUE(blocks.Allocate());
         unsigned got = 99;
         const std::uint8_t* p = blocks.Block(2 * S - 5, S, false, got);
@@ -156,7 +163,7 @@ TEST_F(SearchBlocksTest, AFileThatShrinksUnderAMap) {
     const dos::MappedReadGuard guard;
     Load(8 * S);
     const auto size = static_cast<std::uint32_t>(bytes_.size());
-    SearchBlocks blocks(vorafile[0], size, 4 * S, 4 * S);
+    SearchBlocks blocks(vorafile[0], size, 4 * S, 4 * S, 0);
     ASSERT_TRUE(blocks.Allocate());
     unsigned got = 0;
     const std::uint8_t* p = blocks.Block(0, S, false, got);
@@ -171,7 +178,7 @@ TEST_F(SearchBlocksTest, AFileThatShrinksUnderAMap) {
     p = blocks.Block(5 * S, S, false, got);
     EXPECT_EQ(got, 0u) << "mapped after the cut: nothing past the new end";
 
-    SearchBlocks backward(vorafile[0], size, 4 * S, 4 * S);
+    SearchBlocks backward(vorafile[0], size, 4 * S, 4 * S, 0);
     ASSERT_TRUE(backward.Allocate());
     p = backward.Block(S / 2, S, true, got);
     EXPECT_EQ(Take(p, got), Expected(S / 2, S / 2 + 100, false));
