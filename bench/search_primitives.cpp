@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RIDADE.h"
+#include "fileview/VoraFile.h"
 #include "search/ScanKernels.h"
 
 namespace {
