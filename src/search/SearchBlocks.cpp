@@ -40,10 +40,12 @@ SearchBlocks::SearchBlocks(const VoraFile& file, std::uint64_t limit, std::uint3
     // Translated bytes need a copy of their own.
     const bool can_map = map_bytes != 0 && file.using_table == 0 && file.using_EBCDIC == 0 &&
                          dos::PageSize() == kPage;
+    // The trial begins by mapping, so that a small search is served as a
+    // large one mostly is.
+    if (can_map)
+        way_ = Map;
     if (can_map && trial_bytes != 0)
         trial_rounds_left_ = 2 * kSearchTrialRounds;
-    else if (can_map)
-        way_ = Map;
 }
 
 bool SearchBlocks::Allocate() {

@@ -9,7 +9,7 @@
 //   under a dos::MappedReadGuard.
 // Which way is faster depends on the machine's state at the time (page
 // faults against copies), so the first bytes of a search are served both
-// ways in turn and the faster serves the rest. What a block holds is exactly
+// ways in turn, mapping first, and the faster serves the rest. What a block holds is exactly
 // what reading it on its own would give, whichever way it came.
 #pragma once
 
