@@ -11,6 +11,7 @@
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "shell/Screen.h"
+#include "tools/Help.h"
 
 using dos::headless::KeyScriptExhausted;
 using dos::headless::PushKeys;
@@ -262,6 +263,77 @@ TEST_F(RelayoutTest, TheChooserIsMadeAnewForEachHeightWithItsSelectionInView) {
         EXPECT_NE(dos::headless::RowTextAtWait(w, l.selected_row).find(l.selected),
                   std::string::npos)
             << dos::headless::RowTextAtWait(w, l.selected_row);
+    }
+}
+
+TEST_F(RelayoutTest, TheHelpIsMadeAnewForEachHeightFromTheLineAtItsTop) {
+    std::string text = "<<General>>\n";
+    for (int i = 1; i <= 75; ++i)
+        text += "Line " + std::to_string(i) + (i == 20 || i == 45 ? "\n<<PAGE>>\n" : "\n");
+    const testsupport::TempDir dir;
+    const std::string path = dir.Write("RIDADE.HLP", text + "<<END>>\n");
+    const std::string next_page = "HIT ANY KEY FOR NEXT PAGE or ESC to EXIT";
+    const std::string last_page = "HIT ANY KEY to EXIT";
+    struct Case {
+        const char* what;
+        int keys, to;                // keys at 25 rows before the new height
+        int first, last, prompt_row; // text lines and the prompt's row inside the frame
+        const std::string& prompt;
+        int next; // the first line after one more key; 0: that key closes the help
+    };
+    const Case cases[] = {
+        {"growing on a page that ends at its page-end line", 0, 40, 1, 20, 23, next_page, 21},
+        {"growing on a long page: the rest of it comes in", 1, 40, 21, 45, 28, next_page, 46},
+        {"growing to the topic end", 3, 40, 46, 75, 33, last_page, 0},
+        {"shrinking cuts a page that fitted", 0, 24, 1, 19, 22, next_page, 20},
+        {"shrinking on a long page", 1, 24, 21, 39, 22, next_page, 40},
+        {"growing to the most rows", 2, 50, 41, 45, 8, next_page, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(25);
+        PushKeys(std::vector<int>(static_cast<std::size_t>(c.keys), ' '));
+        PushResize(80, c.to);
+        PushKeys({' '});
+        if (c.next != 0)
+            PushKeys({kEsc});
+        ShowHelpFile("General", path);
+
+        // The first wait at the new height, and the first after it with another
+        // text at the top: the next key's screen.
+        std::size_t w = 0;
+        while (w < dos::headless::WaitCount() &&
+               dos::headless::SnapshotAtWait(w).size() != 160u * c.to)
+            ++w;
+        ASSERT_LT(w, dos::headless::WaitCount());
+        std::size_t after = w;
+        while (after < dos::headless::WaitCount() &&
+               dos::headless::RowTextAtWait(after, 2) == dos::headless::RowTextAtWait(w, 2))
+            ++after;
+        EXPECT_EQ(after < dos::headless::WaitCount(), c.next != 0);
+        const auto inside = [](std::size_t wait, int y) {
+            return dos::headless::RowTextAtWait(wait, y + 1).substr(1, 78);
+        };
+        const auto line = [](int n) {
+            const std::string t = "Line " + std::to_string(n);
+            return t + std::string(78 - t.size(), ' ');
+        };
+        EXPECT_NE(dos::headless::RowTextAtWait(w, 1).find("HELP"), std::string::npos);
+        EXPECT_EQ(dos::headless::RowTextAtWait(w, c.to).substr(0, 1), "\xC0");
+        EXPECT_NE(dos::headless::RowTextAtWait(w, c.to).find("ESC to Abort"), std::string::npos);
+        for (int y = 1; y <= c.to - 2; ++y) {
+            const std::string want = y <= c.last - c.first + 1 ? line(c.first + y - 1)
+                                     : y == c.prompt_row
+                                         ? c.prompt + std::string(78 - c.prompt.size(), ' ')
+                                         : std::string(78, ' ');
+            EXPECT_EQ(inside(w, y), want) << "row " << y;
+        }
+        EXPECT_EQ(dos::headless::AttrAtWait(w, 2, c.prompt_row + 1), c.next ? 0x4F : 0xCF);
+        if (c.next != 0) {
+            EXPECT_EQ(inside(after, 1), line(c.next));
+        }
+        // Closed: every cell is as the new layout draws it.
+        EXPECT_EQ(dos::headless::Snapshot(), FreshScreen(c.to));
     }
 }
 
