@@ -210,6 +210,53 @@ class Layout(unittest.TestCase):
             t.wait_for(lambda t: t.row(2).startswith("0000000000  "), what="the menu gone")
             self.assertEqual(t.quit(), 0)
 
+    def test_the_help_is_made_for_the_new_height(self):
+        next_page = "HIT ANY KEY FOR NEXT PAGE or ESC to EXIT"
+
+        def framed(height):
+            def check(t):
+                rows = t.rows()
+                return (len(rows) == height and "HELP" in rows[0] and
+                        rows[-1].startswith("\u2514") and "ESC to Abort" in rows[-1])
+            return check
+
+        with Terminal(args=[self.data]) as t:
+            wait_layout(t)
+            t.send_keys("F1")
+            t.wait_for_text("VORA II  File Viewer and Byte Editor", row=2)
+            t.send_keys("PageDown")
+            t.wait_for_text("THE SCREEN", row=2)
+            at_25 = t.rows()
+            prompt = t.wait_for_text(next_page)
+
+            # Taller: the frame to the new last row, the page from the same
+            # line, its prompt two rows below its text as before.
+            resize(t, 80, 40)
+            t.wait_for(framed(40), what="the help framed in 40 rows")
+            t.settle()
+            self.assertEqual(t.rows()[1:prompt], at_25[1:prompt])
+            self.assertIn(next_page, t.row(prompt))
+            self.assertEqual(t.cell_attr(2, prompt), 0x4F)
+            for n in range(prompt + 1, 40):
+                self.assertEqual(t.row(n)[1:79].strip(), "", "row %d" % n)
+
+            # Shorter: the prompt on the last row inside the frame, the rest
+            # of the page on the next screen.
+            resize(t, 80, 24)
+            t.wait_for(framed(24), what="the help framed in 24 rows")
+            t.settle()
+            self.assertEqual(t.rows()[1:20], at_25[1:20])
+            self.assertIn(next_page, t.row(23))
+            self.assertEqual(t.cell_attr(2, 23), 0x4F)
+            t.send_keys("Space")
+            t.wait_for(lambda t: t.row(2) == at_25[20], what="the rest of the page")
+            t.send_keys("Space")
+            t.wait_for_text("KEYS AT A GLANCE", row=2)
+            t.send_keys("Escape")
+            t.wait_for_no_text("HELP")
+            wait_layout(t)
+            self.assertEqual(t.quit(), 0)
+
 
 class WhileStopped(unittest.TestCase):
     def test_a_size_changed_while_stopped_is_laid_out_at_fg(self):
