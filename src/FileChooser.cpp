@@ -155,6 +155,14 @@ private:
         // The old window goes first, so that the new one saves the screen
         // without it.
         FileWin.reset();
+        // A height that changed while a box lay over the chooser: the
+        // instructions go to the new bottom rows and the list fills the rest.
+        if (filewinheight != orgwindow.screenheight - 5) {
+            InstructWin.Hide();
+            filewinheight = orgwindow.screenheight - 5;
+            rows = filewinheight - 2;
+            InstructWin.Show(1, orgwindow.screenheight - 4);
+        }
         FileWin = std::make_unique<VirtWindow>(title.c_str(), "ESC to Abort", 15, 0, 15, 0, 0, 3,
                                                80, filewinheight, 2, 0);
         FileWin->Show(-1, 1);
@@ -280,15 +288,10 @@ private:
 
     // A new screen size: both windows made for the new height, the
     // selection kept in view. Only while the chooser is on top: a box over
-    // it is left as it is.
+    // it is left as it is, and the windows are made when it has closed.
     void FollowScreen() {
         if (!FileWin || !OnTop(*FileWin))
             return;
-        FileWin->Hide();
-        InstructWin.Hide();
-        filewinheight = orgwindow.screenheight - 5;
-        rows = filewinheight - 2;
-        InstructWin.Show(1, orgwindow.screenheight - 4);
         MakeFileWin();
         start_line = std::clamp(start_line, std::max(selected_line - rows + 1, 0), selected_line);
         Draw();

@@ -266,6 +266,51 @@ TEST_F(RelayoutTest, TheChooserIsMadeAnewForEachHeightWithItsSelectionInView) {
     }
 }
 
+TEST_F(RelayoutTest, TheChooserUnderABoxIsMadeForTheNewHeightWhenTheBoxCloses) {
+    struct Case {
+        const char* what;
+        int from, to;
+        std::vector<int>
+            keys; // a box over the chooser, the new height (-1) while it waits, its end
+    };
+    const Case cases[] = {
+        {"the drive prompt, shrinking", 40, 25, {kAltD, -1, kEsc}},
+        {"the drive prompt, growing", 25, 40, {kAltD, -1, kEsc}},
+    };
+    const testsupport::TempDir dir;
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d.bin", i);
+        dir.Write(name, "x");
+    }
+    const std::string keep = dos::CurrentDirectory();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(dos::chdir(dir.path().c_str()), 0);
+        Start(c.from);
+        PushKeys({kF2});
+        for (const int key : c.keys) {
+            if (key == -1)
+                PushResize(80, c.to);
+            else
+                PushKeys({key});
+        }
+        Run();
+        dos::chdir(keep.c_str());
+        // At the chooser's wait after the box: the list to five rows above
+        // the bottom, its last row an entry, the instructions on the last five.
+        const int h = c.to;
+        const auto row = [](int y) {
+            return dos::headless::RowTextAtWait(dos::headless::WaitCount() - 1, y);
+        };
+        EXPECT_EQ(row(1)[0], '\xC9');
+        EXPECT_EQ(row(h - 5)[0], '\xC8') << row(h - 5);
+        EXPECT_NE(row(h - 6).find(".bin"), std::string::npos) << row(h - 6);
+        EXPECT_NE(row(h - 4).find("To move cursor:"), std::string::npos) << row(h - 4);
+        EXPECT_NE(row(h - 1).find("To change driive:"), std::string::npos) << row(h - 1);
+    }
+}
+
 TEST_F(RelayoutTest, TheHelpIsMadeAnewForEachHeightFromTheLineAtItsTop) {
     std::string text = "<<General>>\n";
     for (int i = 1; i <= 75; ++i)
