@@ -2,6 +2,7 @@
 // counts and stops, hex texts, translation, messages, Esc, the progress
 // window and the handle's position; and a randomized run against a plain
 // scan of the same bytes.
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -426,6 +427,28 @@ TEST_F(SearchTest, ProgressPastFourGiB) {
         EXPECT_EQ(Run(c.cursor, "zz", "N", c.dir, "Y", "Y"), "Aborted by user.");
         EXPECT_EQ(InnerText(wait, c.title, 2, 4, 22), std::string("Percent Complete: ") + c.figure);
         EXPECT_EQ(Cursor(), c.cursor);
+    }
+}
+
+// Cut short by another program after it was opened: the search looks at
+// what is left, in either way of reading, and never past the new end.
+TEST_F(SearchTest, AFileCutShortSinceItWasOpened) {
+    for (bool ebcdic : {false, true}) {
+        SCOPED_TRACE(ebcdic ? "translated, read" : "untranslated, mapped");
+        Bytes bytes(100000, '.');
+        const char* xyz = ebcdic ? "\xE7\xE8\xE9" : "XYZ"; // shown as X Y Z
+        Put(bytes, 20000, xyz);
+        Put(bytes, 90000, xyz);
+        Load(bytes);
+        Slot().using_EBCDIC = ebcdic ? 1 : 0;
+        const char* text = "XYZ";
+        std::filesystem::resize_file(file_->path(), 50000);
+        EXPECT_EQ(Run(0, text, "N", "F", "N", "Y"), "");
+        EXPECT_EQ(Cursor(), 20000u);
+        EXPECT_EQ(Again(), "Search not found: \"XYZ\"") << "the one at 90000 is gone";
+        EXPECT_EQ(Cursor(), 20000u);
+        EXPECT_EQ(Run(0, text, "N", "F", "Y", "Y"), std::string("\"") + text + "\" found 1 times.");
+        Slot().using_EBCDIC = 0;
     }
 }
 
