@@ -17,7 +17,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-5}"
 if [ -z "${1:-}" ] || [ "$1" = "-" ]; then
     echo "== building the release program"
-    cmake -S "$repo" -B "$repo/build/bench-release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$repo" -B "$repo/build/bench-release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$repo/build/bench-release" --target vora -j3 >/dev/null
     vora="$repo/build/bench-release/vora"
 else

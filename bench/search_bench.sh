@@ -37,7 +37,7 @@ fi
 vora="${1:--}"
 if [ "$vora" = "-" ]; then
     echo "== building the release program"
-    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$build" --target vora -j"$jobs" >/dev/null
     vora="$build/vora"
 fi

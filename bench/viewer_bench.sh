@@ -22,7 +22,7 @@ command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 2; }
 
 if [ -z "${1:-}" ] || [ "$1" = "-" ]; then
     echo "building the release program in $root/build/bench-release"
-    cmake -S "$root" -B "$root/build/bench-release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$root" -B "$root/build/bench-release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$root/build/bench-release" --target vora -j"$(nproc)" >/dev/null
     vora=$root/build/bench-release/vora
 else

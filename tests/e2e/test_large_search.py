@@ -2,7 +2,6 @@
 4 GiB edge and one past 5 GiB, forward, backward and with the repeat, and
 counts that run and stop past 4 GiB."""
 
-import os
 import re
 import unittest
 
@@ -14,18 +13,6 @@ SIZE = 6 * GIB
 ACROSS = 4 * GIB - 3  # "NEEDLE" covers 4 GiB - 3 .. 4 GiB + 2
 PAST_FIVE = 5 * GIB + 777
 START = 4 * GIB - 100000
-
-
-def sparse(d, name, size, marks):
-    """A file of size bytes that costs no disk, zero but for the marks
-    ((offset, bytes) pairs)."""
-    path = os.path.join(d.path, name)
-    with open(path, "wb") as f:
-        f.truncate(size)
-        for offset, data in marks:
-            f.seek(offset)
-            f.write(data)
-    return path
 
 
 def status_offset(t):
@@ -69,7 +56,7 @@ class SearchPastFourGiB(unittest.TestCase):
     def setUp(self):
         self.dir = TempDir()
         d = self.dir.__enter__()
-        self.path = sparse(d, "six.bin", SIZE, [(ACROSS, b"NEEDLE"), (PAST_FIVE, b"NEEDLE")])
+        self.path = d.sparse("six.bin", SIZE, [(ACROSS, b"NEEDLE"), (PAST_FIVE, b"NEEDLE")])
 
     def tearDown(self):
         self.dir.__exit__(None, None, None)

@@ -51,8 +51,11 @@ protected:
 TEST_F(SearchDialogTest, Window) {
     Load("abc");
     const auto before = dos::headless::Snapshot();
-    const std::size_t w = dos::headless::WaitCount();
+    // Whatever an earlier search left, the kept text is emptied first.
     ClearText();
+    PushKeys({kEnter});
+    FileSearch();
+    const std::size_t w = dos::headless::WaitCount();
     PushKeys({kEsc});
     FileSearch();
     EXPECT_EQ(dos::headless::Snapshot(), before);
