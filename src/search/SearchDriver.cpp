@@ -227,6 +227,9 @@ void VoraFile::ActualSearch() {
         MessageBox("Nothing to search for!", 4);
         return;
     }
+    // A search jumps as a movement does: it takes up a length another
+    // program changed, so bytes added since are found too.
+    FollowFileLength();
     SearchBlocks blocks(*this, filesize);
     if (!blocks.Allocate()) {
         ErrorBox("Could not allocate space for search buffer!");

@@ -3,6 +3,7 @@
 // window and the handle's position; and a randomized run against a plain
 // scan of the same bytes.
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -450,6 +451,27 @@ TEST_F(SearchTest, AFileCutShortSinceItWasOpened) {
         EXPECT_EQ(Run(0, text, "N", "F", "Y", "Y"), std::string("\"") + text + "\" found 1 times.");
         Slot().using_EBCDIC = 0;
     }
+}
+
+// Grown by another program after it was opened: the search takes up the
+// new length and finds what was added, and the status line shows it.
+TEST_F(SearchTest, AFileGrownSinceItWasOpened) {
+    Bytes bytes(40000, '.');
+    Put(bytes, 1000, "XYZ");
+    Load(bytes);
+    Bytes grown = bytes;
+    grown.resize(100000, '.');
+    Put(grown, 90000, "XYZ");
+    {
+        std::ofstream out(file_->path(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(grown.data()),
+                  static_cast<std::streamsize>(grown.size()));
+    }
+    EXPECT_EQ(Run(0, "XYZ", "N", "F", "N", "Y"), "");
+    EXPECT_EQ(Cursor(), 1000u);
+    EXPECT_EQ(Again(), "");
+    EXPECT_EQ(Cursor(), 90000u) << "found in the added bytes";
+    EXPECT_EQ(Slot().filesize, 100000u);
 }
 
 TEST_F(SearchTest, EmptyFile) {
