@@ -69,8 +69,10 @@ fi
 truncate -s 16G "$big"   # holes: zeros that cost no disk
 cat "$file" >/dev/null  # into the page cache
 
-python3 - "$vora" "$file" "$big" "$runs" "$server" <<'PY'
+PYTHONPATH="$repo/bench${PYTHONPATH:+:$PYTHONPATH}" python3 - "$vora" "$file" "$big" "$runs" "$server" <<'PY'
 import os, statistics, subprocess, sys, time
+
+import tmuxcontrol
 
 vora, path, big, runs, server = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
 ABSENT = "zQ7#kP9w"  # 8 bytes, in no place of either file, either case
@@ -85,46 +87,7 @@ def tmux(*args):
                    stdout=subprocess.DEVNULL)
 
 
-class Control:
-    """One control-mode client: reading the screen costs no process, so it
-    can be read every millisecond without loading the machine."""
-
-    def __init__(self, session):
-        self.session = session
-        self.p = subprocess.Popen(["tmux", "-L", server, "-f", "/dev/null", "-C", "attach", "-t",
-                                   session], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self._block()
-        self.run("refresh-client -f no-output")
-
-    def _block(self):
-        out, inside = [], False
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                sys.exit("the tmux control client ended")
-            line = line.decode("utf-8", "replace").rstrip("\n")
-            if line.startswith("%begin"):
-                out, inside = [], True
-            elif inside and (line.startswith("%end") or line.startswith("%error")):
-                if line.startswith("%error"):
-                    sys.exit("tmux: " + " ".join(out))
-                return out
-            elif inside:
-                out.append(line)
-
-    def run(self, command):
-        self.p.stdin.write((command + "\n").encode())
-        return self._block()
-
-    def text(self):
-        return "\n".join(self.run("capture-pane -p -t " + self.session))
-
-    def keys(self, *names):
-        self.run("send-keys -t %s %s" % (self.session, " ".join(names)))
-
-    def literal(self, text):
-        self.run("send-keys -t %s -l '%s'" % (self.session, text))
-
+class Control(tmuxcontrol.Control):
     def until(self, what):
         deadline = time.perf_counter() + TIMEOUT
         while what not in self.text():
@@ -133,14 +96,11 @@ class Control:
             time.sleep(POLL)
         return time.perf_counter()
 
-    def pid(self):
-        return int(self.run("display-message -p -t %s '#{pane_pid}'" % self.session)[0])
-
 
 def start(session, target):
     tmux("new-session", "-d", "-s", session, "-x", "80", "-y", "25",
          "env TERM=tmux-256color %s '%s'" % (vora, target))
-    ctl = Control(session)
+    ctl = Control(server, session)
     ctl.until("F1 -- Help")
     return ctl
 
@@ -216,8 +176,7 @@ for _ in range(runs):
 peaks = {"1 GB file": peak_kib(small.pid()), "16 GiB file": peak_kib(large.pid())}
 # The control clients hold this script's output open: end them and the server.
 for ctl in (small, large):
-    ctl.p.stdin.close()
-    ctl.p.wait()
+    ctl.close()
 tmux("kill-server")
 big_gb = os.path.getsize(big) / GB
 

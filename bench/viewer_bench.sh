@@ -51,8 +51,10 @@ echo "making a file of $size random bytes in $work"
 head -c "$size" /dev/urandom >"$work/big.bin"
 cat "$work/big.bin" >/dev/null # both tools start from a warm page cache
 
-python3 - "$vora" "$work/big.bin" "$runs" "$size" "$server" <<'PY'
+PYTHONPATH="$root/bench${PYTHONPATH:+:$PYTHONPATH}" python3 - "$vora" "$work/big.bin" "$runs" "$size" "$server" <<'PY'
 import os, re, shlex, statistics, subprocess, sys, time
+
+import tmuxcontrol
 
 vora, path, runs, size, server = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 PAGES = 500
@@ -64,48 +66,6 @@ ROWS, COLS = 25, 80
 def tmux(*args):
     subprocess.run(["tmux", "-L", server, "-f", "/dev/null"] + list(args), check=True,
                    stdout=subprocess.DEVNULL)
-
-
-class Control:
-    """One control-mode client: a command and its answer cost no process,
-    so the screen can be read every few milliseconds without loading the
-    machine."""
-
-    def __init__(self):
-        self.p = subprocess.Popen(["tmux", "-L", server, "-f", "/dev/null", "-C", "attach", "-t", "b"],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self._block()  # the answer to attach itself
-        self.run("refresh-client -f no-output")
-
-    def _block(self):
-        out, inside = [], False
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                sys.exit("the tmux control client ended")
-            line = line.decode("utf-8", "replace").rstrip("\n")
-            if line.startswith("%begin"):
-                out, inside = [], True
-            elif inside and (line.startswith("%end") or line.startswith("%error")):
-                if line.startswith("%error"):
-                    sys.exit("tmux: " + " ".join(out))
-                return out
-            elif inside:
-                out.append(line)
-
-    def run(self, command):
-        self.p.stdin.write((command + "\n").encode())
-        return self._block()
-
-    def rows(self):
-        return self.run("capture-pane -p -t b")
-
-    def keys(self, *names):
-        self.run("send-keys -t b " + " ".join(names))
-
-    def close(self):
-        self.p.stdin.close()
-        self.p.wait()
 
 
 def wait(ctl, ready, what):
@@ -220,7 +180,7 @@ tmux("set", "-g", "escape-time", "0")
 tmux("set", "-g", "status", "off")
 tmux("set", "-g", "remain-on-exit", "on")
 tmux("resize-window", "-t", "b:0", "-x", str(COLS), "-y", str(ROWS))
-ctl = Control()
+ctl = tmuxcontrol.Control(server, "b")
 
 tools = [Vora(), Hexedit()]
 times = {t.name: {"start-up": [], "end": [], "pgdn": []} for t in tools}

@@ -3,7 +3,6 @@ a directory and opening a file, a second slot with Ctrl-N, a wildcard on the
 command line, and bookmarks kept across runs."""
 
 import os
-import re
 import sys
 import unittest
 
@@ -13,11 +12,6 @@ from tmuxharness import TempDir, Terminal, main  # noqa: E402
 FIXED = "CHOOSE HERE TO ENTER FILENAME"
 UP_ARROW = "\u2191"
 DOWN_ARROW = "\u2193"
-
-
-def offset_shown(t):
-    m = re.search(r"Offset:\s+(\d+)", t.row(24))
-    return int(m.group(1)) if m else None
 
 
 class Chooser(unittest.TestCase):
@@ -136,7 +130,7 @@ class Bookmarks(unittest.TestCase):
         with Terminal(args=[self.data], env=self.env) as t:
             t.wait_for_text("Filename: DATA.BIN", row=24)
             t.send_keys("Down", "Down", "Down", "Right")
-            t.wait_for(lambda s: offset_shown(s) == 49, what="offset 49")
+            t.wait_for(lambda s: s.status_offset() == 49, what="offset 49")
             t.send_keys("M-m")
             t.wait_for_text("Your current offset is: 49")
             t.send_text("third row")
@@ -148,12 +142,12 @@ class Bookmarks(unittest.TestCase):
 
         with Terminal(args=[self.data], env=self.env) as t:
             t.wait_for_text("Filename: DATA.BIN", row=24)
-            self.assertEqual(offset_shown(t), 0)
+            self.assertEqual(t.status_offset(), 0)
             t.send_keys("M-b")
             t.wait_for_text("==> 0000000049 third row")
             self.assertIn("Book Mark List", t.text())
             t.send_keys("Enter")
-            t.wait_for(lambda s: offset_shown(s) == 49, what="offset 49")
+            t.wait_for(lambda s: s.status_offset() == 49, what="offset 49")
             self.assertEqual(t.quit(), 0)
 
     def test_without_the_variable_the_save_is_refused(self):

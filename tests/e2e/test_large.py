@@ -3,29 +3,12 @@ End and Goto reach past 4 GiB; a 1 TiB file's last row is read whole at 80
 columns in both bases; a length changed on disk shows at the next key."""
 
 import os
-import re
 import unittest
 
 from tmuxharness import TempDir, Terminal, main
 
 READY = "F1 -- Help"
 SIX_GIB = 6 << 30
-
-
-def status_offset(t):
-    m = re.search(r"Offset: +(\d+)", t.row(24))
-    return int(m.group(1)) if m else None
-
-
-def wait_offset(t, want):
-    t.wait_for(lambda term: status_offset(term) == want, what="offset %d in the status line" % want)
-
-
-def goto(t, text):
-    t.send_keys("F4")
-    t.wait_for_text("Goto Offset")
-    t.send_text(text)
-    t.send_keys("Enter")
 
 
 class SixGiB(unittest.TestCase):
@@ -36,9 +19,9 @@ class SixGiB(unittest.TestCase):
                 t.wait_for_text(READY)
                 t.wait_for_text("Total Length: %d" % SIX_GIB, row=24)
                 t.send_keys("End")
-                wait_offset(t, SIX_GIB - 1)
-                goto(t, "%d" % ((5 << 30) + 16))
-                wait_offset(t, (5 << 30) + 16)
+                t.wait_offset(SIX_GIB - 1)
+                t.goto("%d" % ((5 << 30) + 16))
+                t.wait_offset((5 << 30) + 16)
                 self.assertIn("FIVE-GIB", t.row(2))
                 self.assertEqual(t.quit(), 0)
 
@@ -48,11 +31,11 @@ class SixGiB(unittest.TestCase):
             path = d.sparse("six.bin", SIX_GIB)
             with Terminal(args=[path]) as t:
                 t.wait_for_text(READY)
-                goto(t, "50%")
-                wait_offset(t, 3221225472)
+                t.goto("50%")
+                t.wait_offset(3221225472)
                 self.assertTrue(t.row(2).startswith("3221225472  00 00 "), t.row(2))
-                goto(t, "123456789012345678901234567890")
-                wait_offset(t, SIX_GIB - 1)
+                t.goto("123456789012345678901234567890")
+                t.wait_offset(SIX_GIB - 1)
                 self.assertEqual(t.quit(), 0)
 
 
@@ -86,15 +69,15 @@ class ChangedOnDisk(unittest.TestCase):
             with Terminal(args=[path]) as t:
                 t.wait_for_text(READY)
                 t.send_keys("End")
-                wait_offset(t, 999)
+                t.wait_offset(999)
                 with open(path, "ab") as f:
                     f.write(b"b" * 99000)
                 t.send_keys("End")
-                wait_offset(t, 99999)
+                t.wait_offset(99999)
                 self.assertIn("Total Length:     100000", t.row(24))
                 os.truncate(path, 500)
                 t.send_keys("Right")
-                wait_offset(t, 499)
+                t.wait_offset(499)
                 self.assertIn("Total Length:        500", t.row(24))
                 self.assertTrue(t.row(2).startswith("0000000496  61 61 61 61  "), t.row(2))
                 self.assertEqual(t.quit(), 0)

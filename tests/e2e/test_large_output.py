@@ -4,7 +4,6 @@ past 5 GiB lands where the screen showed it, a block written across the
 rows the screen shows."""
 
 import os
-import re
 import unittest
 
 from tmuxharness import TempDir, Terminal, main
@@ -14,17 +13,9 @@ FOUR_GIB = 4 << 30
 SIX_GIB = 6 << 30
 
 
-def status_offset(t):
-    m = re.search(r"Offset: +(\d+)", t.row(24))
-    return int(m.group(1)) if m else None
-
-
 def goto(t, offset):
-    t.send_keys("F4")
-    t.wait_for_text("Goto Offset")
-    t.send_text("%d" % offset)
-    t.send_keys("Enter")
-    t.wait_for(lambda term: status_offset(term) == offset, what="offset %d" % offset)
+    t.goto("%d" % offset)
+    t.wait_offset(offset)
 
 
 def bytes_at(path, offset, n):
@@ -80,7 +71,7 @@ class BlockAcrossFourGiB(unittest.TestCase):
                 t.wait_for_text("%d bytes written to file: %s" % (length, target))
                 t.send_keys("Enter")
                 t.wait_for_no_text("bytes written")
-                self.assertEqual(status_offset(t), start)
+                self.assertEqual(t.status_offset(), start)
                 self.assertEqual(t.quit(), 0)
             with open(target, "rb") as f:
                 block = f.read()

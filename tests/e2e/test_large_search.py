@@ -2,7 +2,6 @@
 4 GiB edge and one past 5 GiB, forward, backward and with the repeat, and
 counts that run and stop past 4 GiB."""
 
-import re
 import unittest
 
 from tmuxharness import TempDir, Terminal, main
@@ -15,22 +14,9 @@ PAST_FIVE = 5 * GIB + 777
 START = 4 * GIB - 100000
 
 
-def status_offset(t):
-    m = re.search(r"Offset: +(\d+)", t.row(24))
-    return int(m.group(1)) if m else None
-
-
-def wait_offset(t, want):
-    t.wait_for(lambda term: status_offset(term) == want,
-               what="offset %d in the status line" % want)
-
-
 def goto(t, offset):
-    t.send_keys("F4")
-    t.wait_for_text("Goto Offset")
-    t.send_text("%d" % offset)
-    t.send_keys("Enter")
-    wait_offset(t, offset)
+    t.goto("%d" % offset)
+    t.wait_offset(offset)
 
 
 def search(t, text, answers=()):
@@ -66,27 +52,27 @@ class SearchPastFourGiB(unittest.TestCase):
             t.wait_for_text(READY)
             goto(t, START)
             search(t, "NEEDLE")
-            wait_offset(t, ACROSS)
+            t.wait_offset(ACROSS)
             # The hit's line on top, its first bytes under the cursor.
             self.assertIn("NEE", t.row(2)[61:])
             self.assertIn("DLE", t.row(3)[61:])
             t.send_keys("F6")
-            wait_offset(t, PAST_FIVE)
+            t.wait_offset(PAST_FIVE)
             t.send_keys("F9")
             close_box(t, "Direction is now BACKWARDS.")
             t.send_keys("F6")
-            wait_offset(t, ACROSS)
+            t.wait_offset(ACROSS)
             self.assertEqual(t.quit(), 0)
 
     def test_backward_from_the_end(self):
         with Terminal(args=[self.path]) as t:
             t.wait_for_text(READY)
             t.send_keys("End")
-            wait_offset(t, SIZE - 1)
+            t.wait_offset(SIZE - 1)
             search(t, "4e 45 45 44 4c 45", ["Tab", "B", "Tab", "Y"])
-            wait_offset(t, PAST_FIVE)
+            t.wait_offset(PAST_FIVE)
             t.send_keys("F6")
-            wait_offset(t, ACROSS)
+            t.wait_offset(ACROSS)
             self.assertEqual(t.quit(), 0)
 
     def test_counts_run_and_stop_past_four_gib(self):
@@ -96,10 +82,10 @@ class SearchPastFourGiB(unittest.TestCase):
             # Letters folded: the count answer Y, the case answer N.
             search(t, "needle", ["Tab", "Tab", "Tab", "Y", "Tab", "Tab", "N"])
             close_box(t, '"needle" found 2 times.')
-            self.assertEqual(status_offset(t), START)
+            self.assertEqual(t.status_offset(), START)
             search(t, "NEEDLE", ["Tab", "Tab", "Tab", "Y", "Tab", "2"])
             close_box(t, '"NEEDLE" found 2 times.')
-            wait_offset(t, PAST_FIVE)
+            t.wait_offset(PAST_FIVE)
             self.assertEqual(t.quit(), 0)
 
 

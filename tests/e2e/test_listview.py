@@ -16,18 +16,9 @@ def letters(n):
     return bytes(65 + i % 26 for i in range(n))
 
 
-def status_offset(t):
-    m = re.search(r"Offset: +(\d+)", t.row(t.height - 1))
-    return int(m.group(1)) if m else None
-
-
 def measured(t):
     m = re.search(r"Measured Length: +(-?\d+)", t.row(t.height))
     return int(m.group(1)) if m else None
-
-
-def wait_offset(t, want):
-    t.wait_for(lambda term: status_offset(term) == want, what="offset %d" % want)
 
 
 def record_length(t, text):
@@ -53,17 +44,17 @@ class BlockEdges(unittest.TestCase):
                         t.send_keys("PgDn")
                     t.send_keys("Down")
                     top = 80 * (19 * 21 // rows * rows + 1)
-                    wait_offset(t, top)
+                    t.wait_offset(top)
                     for n in range(rows):
                         start = top + 80 * n
                         self.assertEqual(t.row(2 + n), data[start:start + 80].decode(),
                                          "row %d" % n)
                     # At the end: the last records, then nothing.
                     t.send_keys("End")
-                    wait_offset(t, 99999)
+                    t.wait_offset(99999)
                     for _ in range(3):
                         t.send_keys("Up")
-                    wait_offset(t, 99759)
+                    t.wait_offset(99759)
                     want = [data[99759:99839], data[99839:99919], data[99919:99999], b"D"]
                     for n, line in enumerate(want):
                         self.assertEqual(t.row(2 + n), line.decode().ljust(80))
@@ -82,27 +73,27 @@ class Pages(unittest.TestCase):
                 for key in ("Down", "Down", "Right", "Right", "Right", "F7"):
                     t.send_keys(key)
                 t.wait_for_text("e text", row=2)
-                wait_offset(t, 35)
+                t.wait_offset(35)
                 t.send_keys("PgDn")
                 t.wait_for_text("line 022", row=2)
-                wait_offset(t, 22 * 21)
+                t.wait_offset(22 * 21)
                 t.send_keys("F8")
                 t.wait_for(lambda term: measured(term) == 1, what="the mark on the cursor")
                 t.send_keys("Down")
-                wait_offset(t, 23 * 21)
+                t.wait_offset(23 * 21)
                 self.assertEqual(measured(t), 22)
                 t.send_keys("PgUp")
                 t.wait_for_text("line 002", row=2)
-                wait_offset(t, 2 * 21)
+                t.wait_offset(2 * 21)
                 t.send_keys("PgDn")
                 t.wait_for_text("line 023", row=2)
-                wait_offset(t, 23 * 21)
+                t.wait_offset(23 * 21)
                 # In the hex view the mark is green on line 22's first byte.
                 t.send_keys("Up", "F7")
                 t.wait_for_text("%010d  6C 69 6E 65" % (22 * 21), row=2)
                 self.assertEqual(t.cell_style(13, 2).pc_bg, 4, "the cursor over the mark")
                 t.send_keys("Right")
-                wait_offset(t, 22 * 21 + 1)
+                t.wait_offset(22 * 21 + 1)
                 self.assertEqual(t.cell_style(13, 2).pc_bg, 2, "the mark")
                 self.assertEqual(t.quit(), 0)
 
@@ -118,12 +109,12 @@ class LongStretches(unittest.TestCase):
                 record_length(t, "40000")
                 t.wait_for_text("Record Length: -255", row=23)
                 t.send_keys("Down")
-                wait_offset(t, 4294941760)
+                t.wait_offset(4294941760)
                 t.settle()
                 self.assertEqual(t.row(2), "." * 80)
                 self.assertEqual(t.row(4), " " * 80, "the record ends at the line feed")
                 t.send_keys("Up")
-                wait_offset(t, 0)
+                t.wait_offset(0)
                 self.assertEqual(t.quit(), 0)
 
     def test_esc_stops_a_page_of_long_steps(self):
@@ -133,7 +124,7 @@ class LongStretches(unittest.TestCase):
             with Terminal(args=[path]) as t:
                 t.wait_for_text(READY)
                 t.send_keys("F7", "End")
-                wait_offset(t, size - 1)
+                t.wait_offset(size - 1)
                 record_length(t, "-1")
                 t.wait_for_text("Record Length: -1", row=23)
                 # Twenty-one steps back of 4 GiB each: Esc stops them, and the
@@ -142,10 +133,10 @@ class LongStretches(unittest.TestCase):
                 t.send_keys("F7", "Home", settle=False)
                 t.send_keys("Escape", settle=False)
                 t.settle()
-                self.assertEqual(status_offset(t), size - 1)
+                self.assertEqual(t.status_offset(), size - 1)
                 self.assertIn("Record Length: -1", t.row(23))
                 t.send_keys("Up")
-                wait_offset(t, size - 1 - 4294967295)
+                t.wait_offset(size - 1 - 4294967295)
                 t.settle()
                 self.assertEqual(t.row(2), "." * 80)
                 self.assertIn("Record Length: -1", t.row(23))

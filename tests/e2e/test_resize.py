@@ -3,7 +3,6 @@ size, the cursor on its byte, open dialogs kept, and below 80 x 24 a
 notice until the terminal is big enough again."""
 
 import os
-import re
 import sys
 import unittest
 
@@ -18,11 +17,6 @@ QUESTION = "Are you sure you want to QUIT (Y/N) ?"
 def resize(t, width, height):
     t._tmux("resize-window", "-t", "t:0", "-x", str(width), "-y", str(height))
     t.width, t.height = width, height
-
-
-def offset(t):
-    m = re.search(r"Offset:\s+(\d+)", t.row(t.height - 1))
-    return int(m.group(1)) if m else None
 
 
 def laid_out(t):
@@ -56,11 +50,11 @@ class Layout(unittest.TestCase):
         with Terminal(args=[self.data]) as t:
             wait_layout(t)
             t.send_keys("Down", "Right")
-            t.wait_for(lambda t: offset(t) == 17, what="offset 17")
+            t.wait_for(lambda t: t.status_offset() == 17, what="offset 17")
 
             resize(t, 80, 40)
             wait_layout(t)
-            self.assertEqual(offset(t), 17)
+            self.assertEqual(t.status_offset(), 17)
             # 36 rows of 16 bytes from row 2 to row 37.
             self.assertTrue(t.row(2).startswith("0000000000  "), t.row(2))
             self.assertTrue(t.row(37).startswith("0000000560  "), t.row(37))
@@ -68,11 +62,11 @@ class Layout(unittest.TestCase):
             # The screen's byte count follows: a page is 576 bytes now.
             t.send_keys("PageDown")
             t.wait_for(lambda t: t.row(2).startswith("0000000576  "), what="the next page")
-            self.assertEqual(offset(t), 576)
+            self.assertEqual(t.status_offset(), 576)
 
             resize(t, 100, 30)
             wait_layout(t)
-            self.assertEqual(offset(t), 576)
+            self.assertEqual(t.status_offset(), 576)
             self.assertTrue(t.row(2).startswith("0000000576  "), t.row(2))
             self.assertEqual(t.row(28)[:80], SEPARATOR)
             for n, r in enumerate(t.rows()):
@@ -83,10 +77,10 @@ class Layout(unittest.TestCase):
         with Terminal(args=[self.data], height=40) as t:
             wait_layout(t)
             t.send_keys(*["Down"] * 30)
-            t.wait_for(lambda t: offset(t) == 480, what="offset 480")
+            t.wait_for(lambda t: t.status_offset() == 480, what="offset 480")
             resize(t, 80, 25)
             wait_layout(t)
-            self.assertEqual(offset(t), 480)
+            self.assertEqual(t.status_offset(), 480)
             shown = [r[:10] for r in t.rows()[1:22]]
             self.assertIn("0000000480", shown)
             # The cursor's row is the window's last: Down scrolls by one row.
@@ -99,7 +93,7 @@ class Layout(unittest.TestCase):
         with Terminal(args=[self.data]) as t:
             wait_layout(t)
             t.send_keys("Right")
-            t.wait_for(lambda t: offset(t) == 1, what="offset 1")
+            t.wait_for(lambda t: t.status_offset() == 1, what="offset 1")
             before = t.rows()
             for width, height in ((79, 25), (80, 23), (40, 10)):
                 with self.subTest(size=(width, height)):
@@ -151,7 +145,7 @@ class Layout(unittest.TestCase):
             t.send_text("KLM")
             t.send_keys("Enter")
             t.wait_for_no_text("Enter search string")
-            t.wait_for(lambda t: offset(t) == 0x4B, what="the hit")
+            t.wait_for(lambda t: t.status_offset() == 0x4B, what="the hit")
             self.assertEqual(t.quit(), 0)
 
     def test_an_edit_survives_a_resize_and_saves_where_it_was_typed(self):

@@ -2,22 +2,11 @@
 history, F5 with its fields, F6 and F9, not-found, and Esc during a search
 of a large file."""
 
-import re
 import unittest
 
 from tmuxharness import TempDir, Terminal, main
 
 READY = "F1 -- Help"
-
-
-def status_offset(t):
-    m = re.search(r"Offset: +(\d+)", t.row(24))
-    return int(m.group(1)) if m else None
-
-
-def wait_offset(t, want):
-    t.wait_for(lambda term: status_offset(term) == want,
-               what="offset %d in the status line" % want)
 
 
 def top_line_offset(t):
@@ -43,7 +32,7 @@ class GotoDialog(unittest.TestCase):
                 t.wait_for_text("ENTER OFFSET: Example of Valid offsets are 15766,0xFF4d or 12%")
                 t.send_text("0x100")
                 t.send_keys("Enter")
-                wait_offset(t, 256)
+                t.wait_offset(256)
                 t.wait_for_no_text("Goto Offset")
                 self.assertEqual(top_line_offset(t), 256)
 
@@ -51,7 +40,7 @@ class GotoDialog(unittest.TestCase):
                 t.wait_for_text("Goto Offset")
                 t.send_text("50%")
                 t.send_keys("Enter")
-                wait_offset(t, 4000)
+                t.wait_offset(4000)
 
                 # Up twice: the older entry; Down: the newer one again.
                 t.send_keys("F4")
@@ -65,7 +54,7 @@ class GotoDialog(unittest.TestCase):
                 t.send_keys("Down")
                 t.wait_for_text(">50%")
                 t.send_keys("Up", "Enter")
-                wait_offset(t, 256)
+                t.wait_offset(256)
                 self.assertEqual(t.quit(), 0)
 
 
@@ -79,12 +68,12 @@ class SearchDialog(unittest.TestCase):
                 t.wait_for_text("HIT ENTER ON ANY LINE TO START SEARCH")
                 t.send_text("NEEDLE")
                 t.send_keys("Enter")
-                wait_offset(t, 300)
+                t.wait_offset(300)
                 # The hit's line is the top line, the hit under the cursor.
                 self.assertEqual(top_line_offset(t), 288)
                 self.assertEqual(t.row(2)[61 + 12:61 + 16], "NEED")
                 t.send_keys("F6")
-                wait_offset(t, 4100)
+                t.wait_offset(4100)
                 self.assertEqual(top_line_offset(t), 4096)
 
                 # F9, then F6 goes back.
@@ -93,7 +82,7 @@ class SearchDialog(unittest.TestCase):
                 t.send_keys("Enter")
                 t.wait_for_no_text("Direction is now BACKWARDS.")
                 t.send_keys("F6")
-                wait_offset(t, 300)
+                t.wait_offset(300)
 
                 t.send_keys("F5")
                 t.wait_for_text("HIT ENTER ON ANY LINE TO START SEARCH")
@@ -102,7 +91,7 @@ class SearchDialog(unittest.TestCase):
                 t.wait_for_text('Search not found: "haystack"')
                 t.send_keys("Enter")
                 t.wait_for_no_text("Search not found")
-                self.assertEqual(status_offset(t), 300)
+                self.assertEqual(t.status_offset(), 300)
                 self.assertEqual(t.quit(), 0)
 
     def test_fields_by_tab_shift_tab_up_and_down(self):
@@ -140,7 +129,7 @@ class SearchDialog(unittest.TestCase):
                 t.wait_for_text("Goto Offset")
                 t.send_text("1000")
                 t.send_keys("Enter")
-                wait_offset(t, 1000)
+                t.wait_offset(1000)
                 t.send_keys("F5")
                 t.wait_for_text("HIT ENTER ON ANY LINE TO START SEARCH")
                 t.send_text("zzz")
@@ -153,7 +142,7 @@ class SearchDialog(unittest.TestCase):
                 t.send_keys("Enter")
                 t.wait_for_no_text("Aborted by user.")
                 t.wait_for_no_text("SEARCHING FORWARD")
-                self.assertEqual(status_offset(t), 1000)
+                self.assertEqual(t.status_offset(), 1000)
                 self.assertEqual(t.quit(), 0)
 
 

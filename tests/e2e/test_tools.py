@@ -5,7 +5,6 @@ bookmark past 4 GiB kept with the file's other lines and used after a
 restart."""
 
 import os
-import re
 import sys
 import unittest
 
@@ -13,11 +12,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmuxharness import TempDir, Terminal, main  # noqa: E402
 
 FIXED = "CHOOSE HERE TO ENTER FILENAME"
-
-
-def offset_shown(t):
-    m = re.search(r"Offset:\s+(\d+)", t.row(24))
-    return int(m.group(1)) if m else None
 
 
 class NameThatDoesNotOpen(unittest.TestCase):
@@ -34,7 +28,7 @@ class NameThatDoesNotOpen(unittest.TestCase):
         with Terminal(args=["a.bin", "b.bin"], cwd=self.dir.path) as t:
             t.wait_for_text("Filename: A.BIN", row=24)
             t.send_keys("PageDown", "PageDown", "Down")
-            t.wait_for(lambda s: offset_shown(s) == 688, what="offset 688")
+            t.wait_for(lambda s: s.status_offset() == 688, what="offset 688")
             for typed in ("a.bim", "adir"):
                 t.send_keys("F2")
                 t.wait_for_text(FIXED)
@@ -48,14 +42,14 @@ class NameThatDoesNotOpen(unittest.TestCase):
                 t.send_keys("Escape")
                 t.wait_for_no_text("Could not open file specified!")
                 t.wait_for_text("Filename: A.BIN", row=24)
-                self.assertEqual(offset_shown(t), 688)
+                self.assertEqual(t.status_offset(), 688)
             # The same rows as before: the view was not moved back to 0.
             self.assertEqual(t.row(2)[:10], "0000000672")
             t.send_text("+")
             t.wait_for_text("Filename: B.BIN", row=24)
             t.send_text("-")
             t.wait_for_text("Filename: A.BIN", row=24)
-            self.assertEqual(offset_shown(t), 688)
+            self.assertEqual(t.status_offset(), 688)
             self.assertEqual(t.quit(), 0)
 
 
@@ -164,7 +158,7 @@ class BookmarksPastFourGiB(unittest.TestCase):
                 t.wait_for_text("Goto Offset")
                 t.send_text("%d" % self.FIVE)
                 t.send_keys("Enter")
-                t.wait_for(lambda s: offset_shown(s) == self.FIVE, what="offset past 5 GiB")
+                t.wait_for(lambda s: s.status_offset() == self.FIVE, what="offset past 5 GiB")
                 t.send_keys("M-m")
                 t.wait_for_text("Your current offset is: %d" % self.FIVE)
                 t.send_text("past five")
@@ -178,7 +172,7 @@ class BookmarksPastFourGiB(unittest.TestCase):
 
             with Terminal(args=[data], env=env) as t:
                 t.wait_for_text("Filename: SIX.BIN", row=24)
-                self.assertEqual(offset_shown(t), 0)
+                self.assertEqual(t.status_offset(), 0)
                 # The list keeps its selection: two down, then one back up.
                 for keys, line, offset in ((["Down", "Down"], "%d past five" % self.FIVE, self.FIVE),
                                            (["Up"], "99999999999 beyond", self.SIX_GIB - 1)):
@@ -188,7 +182,7 @@ class BookmarksPastFourGiB(unittest.TestCase):
                     t.wait_for_text("==> " + line)
                     t.send_keys("Enter")
                     t.wait_for_no_text("Book Mark List")
-                    t.wait_for(lambda s, o=offset: offset_shown(s) == o, what="offset %d" % offset)
+                    t.wait_for(lambda s, o=offset: s.status_offset() == o, what="offset %d" % offset)
                     if offset == self.FIVE:
                         self.assertIn("FIVE-GIB", t.row(2))
                 self.assertEqual(t.quit(), 0)

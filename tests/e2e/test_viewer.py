@@ -4,7 +4,6 @@ code box, the EBCDIC column, the DOS shell and quitting."""
 
 import os
 import random
-import re
 import subprocess
 import unittest
 
@@ -30,15 +29,6 @@ def xxd_lines(path, count):
         offset, rest = line.split(":", 1)
         lines.append((int(offset, 16), rest[1:48].split()))
     return lines
-
-
-def status_offset(t):
-    m = re.search(r"Offset: +(\d+)", t.row(24))
-    return int(m.group(1)) if m else None
-
-
-def wait_offset(t, want):
-    t.wait_for(lambda term: status_offset(term) == want, what="offset %d in the status line" % want)
 
 
 class HexDump(unittest.TestCase):
@@ -79,16 +69,16 @@ class Movement(unittest.TestCase):
             path = d.file("moves.bin", random_bytes(100000, 2))
             with Terminal(args=[path]) as t:
                 t.wait_for_text(READY)
-                wait_offset(t, 0)
+                t.wait_offset(0)
                 steps = [("Right", 1), ("Right", 2), ("Down", 18), ("Left", 17), ("Up", 1),
                          ("PageDown", 336), ("PageDown", 672), ("PageUp", 336),
                          ("End", 99999), ("Home", 0)]
                 for key, want in steps:
                     t.send_keys(key)
-                    wait_offset(t, want)
+                    t.wait_offset(want)
                 # The window follows a PgDn: its top line starts there.
                 t.send_keys("PageDown")
-                wait_offset(t, 336)
+                t.wait_offset(336)
                 self.assertTrue(t.row(2).startswith("0000000336  "), t.row(2))
                 self.assertEqual(t.quit(), 0)
 
@@ -100,7 +90,7 @@ class Movement(unittest.TestCase):
                 self.assertEqual(t.cell_attr(13, 2), CURSOR)
                 self.assertEqual(t.cell_attr(62, 2), CURSOR)
                 t.send_keys("Right", "Right")
-                wait_offset(t, 2)
+                t.wait_offset(2)
                 t.wait_for(lambda term: term.cell_attr(19, 2) == CURSOR, what="cursor at byte 2")
                 self.assertEqual(t.cell_attr(13, 2), MARK)
                 self.assertEqual(t.cell_attr(62, 2), MARK)
@@ -152,7 +142,7 @@ class Program(unittest.TestCase):
             with Terminal(args=[path], env=env) as t:
                 t.wait_for_text(READY)
                 t.send_keys("Right", "Down")
-                wait_offset(t, 17)
+                t.wait_offset(17)
                 before = t.rows()
                 t.send_keys("M-s")
                 t.wait_for_text("Shell to DOS (Y/N) ?")

@@ -568,6 +568,23 @@ class Terminal:
         """Waits until text is nowhere on the screen."""
         self.wait_for(lambda t: text not in t.text(), timeout, what="%r to go" % text)
 
+    def status_offset(self):
+        """The cursor's offset on the status line (the last row but one), or
+        None while it is not shown."""
+        m = re.search(r"Offset:\s+(\d+)", self.row(self.height - 1))
+        return int(m.group(1)) if m else None
+
+    def wait_offset(self, want):
+        """Waits until the status line shows the cursor at offset want."""
+        self.wait_for(lambda t: t.status_offset() == want, what="offset %d in the status line" % want)
+
+    def goto(self, text):
+        """Goto (F4) with text typed into its field."""
+        self.send_keys("F4")
+        self.wait_for_text("Goto Offset")
+        self.send_text(text)
+        self.send_keys("Enter")
+
     def _pane_info(self):
         out = self._tmux("display-message", "-p", "-t", self.target,
                          "#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}|#{pane_pid}|#{pid}")

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDirectory.h"
 #include "TestSupport.h"
 #include "platform/Dos.h"
 
@@ -12,33 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DirectoryScanTest : public testsupport::ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        here = fs::canonical(dir.path()).string();
-        ASSERT_EQ(dos::chdir(here.c_str()), 0);
-    }
-    void TearDown() override {
-        files.clear();
-        fs::current_path(keep);
-    }
-
-    void MakeDir(const std::string& name) const { fs::create_directories(here + "/" + name); }
-    void MakeFile(const std::string& name, std::size_t size = 1) const {
-        std::ofstream(here + "/" + name, std::ios::binary) << std::string(size, 'x');
-    }
-    static std::vector<std::string> Names() {
-        std::vector<std::string> names;
-        for (const auto& rec : files)
-            names.push_back(rec->name);
-        return names;
-    }
-
-    fs::path keep = fs::current_path();
-    testsupport::TempDir dir;
-    std::string here;
-};
+using DirectoryScanTest = testsupport::ScratchDirectoryTest;
 
 TEST_F(DirectoryScanTest, FixedEntryParentDirectoriesThenFiles) {
     MakeFile("B.TXT", 2000);

@@ -12,6 +12,7 @@
 #include "DirectoryScan.h"
 #include "Keys.h"
 #include "RIDADE.h"
+#include "ScratchDirectory.h"
 #include "TestSupport.h"
 #include "platform/Dos.h"
 
@@ -57,30 +58,7 @@ int SelectedRow(std::size_t wait) {
     return 0;
 }
 
-class FileChooserTest : public testsupport::ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        here = fs::canonical(dir.path()).string();
-        ASSERT_EQ(dos::chdir(here.c_str()), 0);
-    }
-    void TearDown() override { fs::current_path(keep); }
-
-    void MakeDir(const std::string& name) const { fs::create_directories(here + "/" + name); }
-    void MakeFile(const std::string& name, std::size_t size = 1) const {
-        std::ofstream(here + "/" + name, std::ios::binary) << std::string(size, 'x');
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& rec : files)
-            names.push_back(rec->name);
-        return names;
-    }
-
-    fs::path keep = fs::current_path();
-    testsupport::TempDir dir;
-    std::string here;
-};
+using FileChooserTest = testsupport::ScratchDirectoryTest;
 
 TEST_F(FileChooserTest, ListShowsFixedEntryParentDirectoriesThenFilesWithSizes) {
     MakeFile("B.TXT", 2000);

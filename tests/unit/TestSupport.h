@@ -100,4 +100,25 @@ protected:
     void SetUp() override { ResetProgram(); }
 };
 
+// The main screen as the program sets it up on 25 rows, a file in slot 0
+// and the slot's redraw: the views' and the status line's tests.
+class MainScreenTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        ShowMainScreen();
+    }
+
+    VoraFile& Slot() { return vorafile[0]; }
+
+    void Open(const TempFile& file) { ASSERT_TRUE(OpenInSlot(Slot(), file.path())); }
+
+    void Redraw() { Slot().Display(); }
+};
+
+// count cells of row y from column from (1-based), as bytes.
+inline std::string Cols(int y, int from, int count) {
+    return Row(y).substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count));
+}
+
 } // namespace testsupport

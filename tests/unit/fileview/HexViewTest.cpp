@@ -7,7 +7,6 @@
 
 using dos::headless::AttrAt;
 using dos::headless::CharAt;
-using testsupport::OpenInSlot;
 using testsupport::Row;
 using testsupport::TempFile;
 
@@ -19,24 +18,8 @@ constexpr int kCursor = 0x4F; // white on red
 constexpr int kMark = 0x2F;   // white on green
 constexpr int kOffset = 0x71; // blue on light grey
 
-// The main screen as the program sets it up, on a 25-row screen.
-class HexViewTest : public testsupport::ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        testsupport::ShowMainScreen();
-    }
-
-    VoraFile& Slot() { return vorafile[0]; }
-
-    void Open(const TempFile& file) { ASSERT_TRUE(OpenInSlot(Slot(), file.path())); }
-
-    void Redraw() { Slot().Display(); }
-};
-
-std::string Cols(int y, int from, int count) {
-    return Row(y).substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
-}
+using HexViewTest = testsupport::MainScreenTest;
+using testsupport::Cols;
 
 std::string Blanks(int n) {
     return std::string(static_cast<size_t>(n), ' ');

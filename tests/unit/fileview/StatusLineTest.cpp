@@ -7,29 +7,13 @@
 
 #include "TestSupport.h"
 
-using testsupport::OpenInSlot;
 using testsupport::Row;
 using testsupport::TempFile;
 
 namespace {
 
-class StatusLineTest : public testsupport::ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        testsupport::ShowMainScreen();
-    }
-
-    VoraFile& Slot() { return vorafile[0]; }
-
-    void Open(const TempFile& file) { ASSERT_TRUE(OpenInSlot(Slot(), file.path())); }
-
-    void Redraw() { Slot().Display(); }
-};
-
-std::string Cols(int y, int from, int count) {
-    return Row(y).substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
-}
+using StatusLineTest = testsupport::MainScreenTest;
+using testsupport::Cols;
 
 TEST_F(StatusLineTest, StatusLineShowsTheNameUpperCasedAndCutTo20) {
     TempFile file(std::string("abc"), "a-rather-long-file-name.binary");
