@@ -3,7 +3,6 @@ terminal resized while the program waits for a key, and keys that mean
 nothing to it."""
 
 import random
-import re
 import unittest
 
 from tmuxharness import TempDir, Terminal, main
@@ -14,11 +13,6 @@ READY = "F1 -- Help"
 def random_bytes(n, seed):
     rng = random.Random(seed)
     return bytes(rng.randrange(256) for _ in range(n))
-
-
-def status_offset(t):
-    m = re.search(r"Offset: +(\d+)", t.row(24))
-    return int(m.group(1)) if m else None
 
 
 def resize(t, width, height):
@@ -58,15 +52,16 @@ class Resize(unittest.TestCase):
                 t.wait_for(lambda term: term.rows() == before, what="the whole screen repainted")
                 self.check_main_screen(t.rows())
 
-                # Larger: the program keeps its size in the top-left corner.
+                # Larger: laid out anew for the taller screen, in its left
+                # 80 columns.
                 resize(t, 100, 30)
-                t.wait_for(lambda term: [r[:80] for r in term.rows()[:25]] == before,
-                           what="the screen in the top-left 80 x 25")
-                self.assertEqual([r.strip() for r in t.rows()[25:]], [""] * 5)
+                t.wait_for(lambda term: term.row(29).startswith("Filename: DATA.BIN"),
+                           what="the screen laid out for 30 rows")
+                self.assertEqual(t.rows()[:22], [r[:80].ljust(100) for r in before[:22]])
 
                 # And it still takes keys.
                 t.send_keys("Down")
-                t.wait_for(lambda term: status_offset(term) == 16, what="offset 16 after Down")
+                t.wait_for(lambda term: term.status_offset() == 16, what="offset 16 after Down")
 
 
 class MeaninglessKeys(unittest.TestCase):
@@ -80,7 +75,7 @@ class MeaninglessKeys(unittest.TestCase):
             with Terminal(args=[path]) as t:
                 t.wait_for_text(READY)
                 t.send_keys("Right", "Right")
-                t.wait_for(lambda term: status_offset(term) == 2, what="offset 2")
+                t.wait_for(lambda term: term.status_offset() == 2, what="offset 2")
                 rows, styles = t.rows(), t.styles()
                 # "|" shows each key's code on the title line: proof that the
                 # program read the key before the screen is compared.
@@ -95,7 +90,7 @@ class MeaninglessKeys(unittest.TestCase):
                         self.assertEqual(t.rows()[1:], rows[1:])
                         self.assertEqual(t.styles()[1:], styles[1:])
                 self.assertTrue(t.is_running())
-                self.assertEqual(status_offset(t), 2)
+                self.assertEqual(t.status_offset(), 2)
 
 
 main()
