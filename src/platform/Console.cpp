@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <time.h>
+
 #include "ConsoleBackend.h"
 #include "KeyCodes.h"
 #include "ScreenText.h"
@@ -24,6 +26,17 @@ constexpr int kMaxRows = 50;
 constexpr int kColumns = 80;
 constexpr int kLeastRows = 24;
 constexpr auto kPollPresentInterval = std::chrono::milliseconds(30);
+
+// The kernel's tick, read without the processor's counter: a long
+// operation asks for keys once per block, and the precise clock would cost
+// more than the question.
+std::chrono::milliseconds CoarseNow() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::nanoseconds(t.tv_nsec));
+}
+
 // Key events that ask, from the too-small notice, whether to end the
 // program: Alt-X and the terminal's interrupt and quit keys.
 constexpr int kQuitEvents[] = {0x100 | keycode::ScanOf(keycode::kAltX), keycode::kCtrlC,
@@ -36,7 +49,7 @@ struct Model {
     int attr = 0x07;
     int curx = 1, cury = 1; // relative to the text window
     int pending_scan = -1;
-    std::chrono::steady_clock::time_point last_present{};
+    std::chrono::milliseconds last_present{};
     // The terminal as last seen, and whether it is below 80 x 24.
     int term_cols = kColumns, term_rows = 25;
     bool too_small = false;
@@ -178,7 +191,7 @@ void Present(Model& m) {
         backend::Present(Notice(m));
     else
         backend::Present(m.image);
-    m.last_present = std::chrono::steady_clock::now();
+    m.last_present = CoarseNow();
 }
 
 void Resize(Model& m, int rows) {
@@ -448,7 +461,7 @@ int kbhit() {
     if (m.pending_scan >= 0)
         return 1;
     FollowSize(m, false);
-    if (std::chrono::steady_clock::now() - m.last_present >= kPollPresentInterval)
+    if (CoarseNow() - m.last_present >= kPollPresentInterval)
         Present(m);
     if (!m.too_small)
         return backend::KeyWaiting() ? 1 : 0;

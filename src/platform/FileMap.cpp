@@ -30,12 +30,19 @@ std::size_t PageSize() {
 }
 
 bool FileMap::Map(int handle, std::uint64_t offset, std::size_t length) {
-    Unmap();
+    // A mapping of the same size takes the old one's place in one call, as
+    // a window moving through a file does.
+    void* const in_place = length != 0 && length == length_ ? base_ : nullptr;
+    if (in_place == nullptr)
+        Unmap();
     if (length == 0)
         return false;
-    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, handle, static_cast<off_t>(offset));
-    if (p == MAP_FAILED)
+    void* p = ::mmap(in_place, length, PROT_READ, MAP_SHARED | (in_place ? MAP_FIXED : 0), handle,
+                     static_cast<off_t>(offset));
+    if (p == MAP_FAILED) {
+        Unmap(); // a failed fixed mapping may have taken the old one away
         return false;
+    }
     base_ = p;
     offset_ = offset;
     length_ = length;

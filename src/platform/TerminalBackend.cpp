@@ -751,10 +751,11 @@ bool KeyWaiting() {
     if (!t.keys.empty())
         return true;
     // A long operation asks once per block; asking the terminal more than
-    // once a millisecond only costs system calls.
+    // once a millisecond only costs system calls. The kernel's tick is
+    // precise enough for that, and cheaper to read.
     static timespec last_empty{};
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     const long since_us =
         (now.tv_sec - last_empty.tv_sec) * 1000000L + (now.tv_nsec - last_empty.tv_nsec) / 1000;
     if (since_us >= 0 && since_us < 1000)

@@ -3,11 +3,13 @@
 // compares the bytes between only where both agree; folding is an OR with
 // 0x20 on the lanes of a letter, which maps exactly the two cases of that
 // letter together and nothing else. Indexes past the block's valid bytes
-// are never read. (A 512-bit path measured no faster on the processors here.)
+// are never read, at most asked for ahead. (A 512-bit path measured no
+// faster on the processors here.)
 #include "ScanKernels.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 // The vector path needs GCC's per-function target options.
@@ -167,6 +169,18 @@ template <bool Fold>
 // Below 64 start indexes the vector pass has no whole window to read.
 constexpr long kWindow = 64;
 
+// How far ahead of the scan the memory is asked for: the processor's own
+// prefetch stops at each page's end, and a block fresh from the page cache
+// is rarely in its caches (a large search takes a twentieth less). A
+// prefetch is a hint that never faults, wherever it points, so it may point
+// past the block; the address is made as a number for that reason.
+constexpr long kAhead = 1024;
+
+[[gnu::always_inline]] inline void Prefetch(const std::uint8_t* s, long ahead) {
+    const auto at = reinterpret_cast<std::uintptr_t>(s) + static_cast<std::uintptr_t>(ahead);
+    _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+}
+
 [[gnu::always_inline]] inline long FirstIn(const Pattern& p, const std::uint8_t* buf, long base,
                                            std::uint64_t m) {
     for (; m; m &= m - 1)
@@ -193,6 +207,8 @@ template <bool Fold> long First(const Pattern& p, const std::uint8_t* buf, unsig
     long i = 0;
     // Two windows at a time while both are whole, then one.
     for (; i + kWindow <= end; i += 2 * kWindow) {
+        Prefetch(buf + i, kAhead);
+        Prefetch(buf + i, kAhead + kWindow);
         if (!AnyOf128<Fold>(l, buf + i, off))
             continue;
         for (const long w : {i, i + kWindow}) {
@@ -223,6 +239,8 @@ template <bool Fold> long Last(const Pattern& p, const std::uint8_t* buf, unsign
     const unsigned off = p.n - 1;
     long i = last - (kWindow - 1);
     for (; i - kWindow >= 0; i -= 2 * kWindow) {
+        Prefetch(buf + i, -kAhead);
+        Prefetch(buf + i, -kAhead - kWindow);
         if (!AnyOf128<Fold>(l, buf + i - kWindow, off))
             continue;
         for (const long w : {i, i - kWindow}) {
@@ -291,17 +309,21 @@ void Count(const Pattern& p, const std::uint8_t* buf, unsigned len, bool backwar
     bool stopped = false;
     if (!backward) {
         long i = 0;
-        for (; !stopped && i <= end; i += kWindow)
+        for (; !stopped && i <= end; i += kWindow) {
+            Prefetch(buf + i, kAhead);
             if (const std::uint64_t m = Candidates<Fold>(l, buf + i, off))
                 stopped = CountWindow(p, buf, i, m, false, stop, t, stop_index);
+        }
         if (!stopped && i <= last)
             CountWindow(p, buf, i, Candidates<Fold>(l, buf + end, off) >> (i - end), false, stop, t,
                         stop_index);
     } else {
         long i = end;
-        for (; !stopped && i >= 0; i -= kWindow)
+        for (; !stopped && i >= 0; i -= kWindow) {
+            Prefetch(buf + i, -kAhead);
             if (const std::uint64_t m = Candidates<Fold>(l, buf + i, off))
                 stopped = CountWindow(p, buf, i, m, true, stop, t, stop_index);
+        }
         const long top = i + kWindow - 1;
         if (!stopped && top >= 0)
             CountWindow(p, buf, 0,

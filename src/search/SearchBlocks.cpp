@@ -88,7 +88,10 @@ void SearchBlocks::Weigh() {
         way_ = way_ == Read ? Map : Read;
         return;
     }
-    way_ = best_cost_[Map] < best_cost_[Read] ? Map : Read;
+    // Reading is chosen only when it is clearly faster: rounds this short
+    // are easily disturbed, and the read way costs a third more where the
+    // page cache maps in large pieces.
+    way_ = best_cost_[Read] < kSearchReadWins * best_cost_[Map] ? Read : Map;
     if (way_ == Read)
         map_.Unmap();
 }

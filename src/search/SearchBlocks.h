@@ -34,6 +34,8 @@ inline constexpr std::uint32_t kSearchMapBytes = 2u * 1024 * 1024;
 // search.
 inline constexpr std::uint32_t kSearchTrialBytes = 2u * 1024 * 1024;
 inline constexpr int kSearchTrialRounds = 4;
+// The share of the mapped way's cost below which the read way wins the trial.
+inline constexpr double kSearchReadWins = 0.8;
 
 class SearchBlocks {
 public:

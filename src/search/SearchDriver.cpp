@@ -3,6 +3,7 @@
 // hit, at the end or on Esc; the repeat and the progress bar beside it.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -51,6 +52,9 @@ std::uint64_t NextSplit(const BlockPlace& b, bool backward, unsigned n) {
 int PercentAt(std::uint64_t offset, std::uint64_t filesize) {
     if (filesize == 0)
         return 0;
+    // Asked once per block: the 64-bit division where the product fits.
+    if (offset <= UINT64_MAX / 100)
+        return static_cast<int>(std::min<std::uint64_t>(offset * 100 / filesize, 100));
     __extension__ using Wide = unsigned __int128;
     const auto p = static_cast<Wide>(offset) * 100 / filesize;
     return static_cast<int>(std::min<Wide>(p, 100));

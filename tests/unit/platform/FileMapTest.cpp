@@ -37,6 +37,28 @@ TEST(FileMapTest, MapsTheBytesFromAnOffset) {
     dos::close(fd);
 }
 
+// A window moving through the file: a mapping of the same size in place of
+// the old one shows the new bytes, one of another size too.
+TEST(FileMapTest, MappingAgainShowsTheNewPlace) {
+    const std::size_t page = dos::PageSize();
+    testsupport::TempFile file(ThreePages());
+    const int fd = dos::open(file.path().c_str(), dos::O_READONLY);
+    ASSERT_GE(fd, 0);
+    dos::FileMap map;
+    ASSERT_TRUE(map.Map(fd, 0, page));
+    EXPECT_EQ(map.data()[page - 1], 'a');
+    ASSERT_TRUE(map.Map(fd, 2 * page, page));
+    EXPECT_EQ(map.offset(), 2 * page);
+    EXPECT_EQ(map.data()[0], 'c');
+    EXPECT_EQ(map.data()[page - 1], 'c');
+    ASSERT_TRUE(map.Map(fd, page, 2 * page));
+    EXPECT_EQ(map.data()[0], 'b');
+    EXPECT_EQ(map.data()[2 * page - 1], 'c');
+    EXPECT_FALSE(map.Map(fd, page, 0)) << "nothing to map";
+    EXPECT_FALSE(map.Mapped());
+    dos::close(fd);
+}
+
 // Pages the file no longer has stop the read that touches them, the inner
 // one of two; the program goes on.
 TEST(FileMapTest, AReadPastACutStopsInsteadOfEndingTheProgram) {

@@ -4,9 +4,12 @@
 #include "search/SearchBlocks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -182,6 +185,49 @@ TEST_F(SearchBlocksTest, AFileThatShrinksUnderAMap) {
     ASSERT_TRUE(backward.Allocate());
     p = backward.Block(S / 2, S, true, got);
     EXPECT_EQ(Take(p, got), Expected(S / 2, S / 2 + 100, false));
+}
+
+// The resident bytes of every mapping of the file at path, from the
+// kernel's account of this process.
+long ResidentBytesOf(const std::string& path) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool ours = false;
+    long total = 0;
+    while (std::getline(smaps, line)) {
+        unsigned long lo = 0, hi = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2)
+            ours = line.size() >= path.size() &&
+                   line.compare(line.size() - path.size(), path.size(), path) == 0;
+        else if (ours && line.rfind("Rss:", 0) == 0)
+            total += std::stol(line.substr(4)) * 1024;
+    }
+    return total;
+}
+
+// However far a search goes, forward or backward, no more than one window
+// of the file is held in memory: each window takes the last one's place.
+TEST_F(SearchBlocksTest, OnlyTheWindowInUseIsHeld) {
+    const dos::MappedReadGuard guard;
+    constexpr std::uint32_t kWindow = 64 * 1024;
+    Load(40 * kWindow);
+    const auto size = static_cast<std::uint32_t>(bytes_.size());
+    const long window = kWindow + (S + 4095) / 4096 * 4096; // with its margin
+    for (bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "backward" : "forward");
+        SearchBlocks blocks(vorafile[0], size, kSmallWindow, kWindow, 0);
+        ASSERT_TRUE(blocks.Allocate());
+        long held = 0;
+        for (std::uint64_t k = 0; k + S <= size; k += S) {
+            const std::uint64_t start = backward ? size - S - k : k;
+            unsigned got = 0;
+            const std::uint8_t* p = blocks.Block(start, S, backward, got);
+            ASSERT_EQ(Take(p, got), Expected(start, S, false)) << "at " << start;
+            held = std::max(held, ResidentBytesOf(file_->path()));
+        }
+        EXPECT_GT(held, 0);
+        EXPECT_LE(held, window);
+    }
 }
 
 } // namespace
