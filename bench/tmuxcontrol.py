@@ -2,8 +2,16 @@
 cost no process, so the screen can be read every millisecond without
 loading the machine."""
 
+import os
+import select
 import subprocess
 import sys
+import time
+
+# No answer for this long: the client is stuck, and the benchmark ends
+# saying so instead of waiting for ever.
+ANSWER_TIMEOUT = 120.0
+READY = "vora-control-ready"
 
 
 class Control:
@@ -11,16 +19,32 @@ class Control:
         self.session = session
         self.p = subprocess.Popen(["tmux", "-L", server, "-f", "/dev/null", "-C", "attach", "-t",
                                    session], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self._block()  # the answer to attach itself
+        self.pending = b""
+        # Whether the attach itself is answered in a block of its own
+        # depends on when the client is taken in: answers are skipped up to
+        # the one that names this marker.
+        self.p.stdin.write(("display-message -p " + READY + "\n").encode())
+        while READY not in self._block():
+            pass
         self.run("refresh-client -f no-output")
+
+    def _line(self):
+        deadline = time.monotonic() + ANSWER_TIMEOUT
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.p.stdout], [], [], left)[0]:
+                sys.exit("the tmux control client gave no answer in %d s" % ANSWER_TIMEOUT)
+            chunk = os.read(self.p.stdout.fileno(), 65536)
+            if not chunk:
+                sys.exit("the tmux control client ended")
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode("utf-8", "replace")
 
     def _block(self):
         out, inside = [], False
         while True:
-            line = self.p.stdout.readline()
-            if not line:
-                sys.exit("the tmux control client ended")
-            line = line.decode("utf-8", "replace").rstrip("\n")
+            line = self._line()
             if line.startswith("%begin"):
                 out, inside = [], True
             elif inside and (line.startswith("%end") or line.startswith("%error")):
