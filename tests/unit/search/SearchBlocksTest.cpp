@@ -208,6 +208,8 @@ long ResidentBytesOf(const std::string& path) {
 // However far a search goes, forward or backward, no more than one window
 // of the file is held in memory: each window takes the last one's place.
 TEST_F(SearchBlocksTest, OnlyTheWindowInUseIsHeld) {
+    if (dos::PageSize() != 4096)
+        GTEST_SKIP() << "windows are mapped only with pages of 4 KiB";
     const dos::MappedReadGuard guard;
     constexpr std::uint32_t kWindow = 64 * 1024;
     Load(40 * kWindow);
