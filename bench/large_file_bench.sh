@@ -33,7 +33,7 @@ python3 - "$vora" "$work" "$runs" "$repo/tests/e2e" <<'PY'
 import os, re, statistics, subprocess, sys, time
 vora, work, runs, harness = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 sys.path.insert(0, harness)
-from tmuxharness import Terminal
+from tmuxharness import Terminal, make_sparse
 
 SIZES = [("1 GB", 1000000000), ("16 GiB", 16 << 30), ("1 TiB", 1 << 40)]
 STEP_SIZE = 4 << 30
@@ -41,13 +41,7 @@ LIMIT_KB = 8 * 1024
 
 
 def sparse(name, size, marks=()):
-    path = os.path.join(work, name)
-    with open(path, "wb") as f:
-        f.truncate(size)
-        for offset, data in marks:
-            f.seek(offset)
-            f.write(data)
-    return path
+    return make_sparse(os.path.join(work, name), size, marks)
 
 
 def offset(t):

@@ -24,7 +24,9 @@ def send_bytes(t, *values):
     t._tmux("send-keys", "-t", t.target, "-H", *["%02x" % v for v in values])
 
 
-class Suspend(unittest.TestCase):
+class WithData(unittest.TestCase):
+    """A 2048-byte file in a directory every user may read."""
+
     def setUp(self):
         self.dir = TempDir(shared=True)
         self.data = self.dir.file("data.bin", bytes(range(256)) * 8)
@@ -32,10 +34,23 @@ class Suspend(unittest.TestCase):
     def tearDown(self):
         self.dir.__exit__(None, None, None)
 
+
+class Suspend(WithData):
     def shell(self):
         # An interactive shell, with job control, that starts the program.
         return Terminal(vora="/bin/sh", args=["-i"], cwd=self.dir.path,
                         env={"PS1": PROMPT, "ENV": "/dev/null"})
+
+    def start_from_the_prompt(self, t):
+        t.wait_for_text(PROMPT)
+        t.send_text("%s data.bin" % vora_path(), settle=False)
+        t.send_keys("Enter", settle=False)
+        t.wait_for_text("F1 -- Help", row=25)
+
+    def fg(self, t):
+        # The shell reads whole lines: no key of it is taken alone.
+        t.send_text("clear; fg", settle=False)
+        t.send_keys("Enter", settle=False)
 
     def program_pid(self, t):
         shell = t.pid()
@@ -48,10 +63,7 @@ class Suspend(unittest.TestCase):
 
     def test_ctrl_z_and_fg_from_an_interactive_shell(self):
         with self.shell() as t:
-            t.wait_for_text(PROMPT)
-            t.send_text("%s data.bin" % vora_path(), settle=False)
-            t.send_keys("Enter", settle=False)
-            t.wait_for_text("F1 -- Help", row=25)
+            self.start_from_the_prompt(t)
             t.send_keys("End")
             t.wait_for_text("Offset:       2047", row=24)
             screen = t.rows()
@@ -59,9 +71,7 @@ class Suspend(unittest.TestCase):
             # Ctrl-Z gives the terminal back to the shell.
             t.send_keys("C-z")
             self.stopped_at_the_prompt(t)
-            # The shell reads whole lines: no key of it is taken alone.
-            t.send_text("clear; fg", settle=False)
-            t.send_keys("Enter", settle=False)
+            self.fg(t)
             # The whole screen again, over what the shell wrote.
             t.wait_for(lambda t: t.rows() == screen, what="the screen drawn again")
 
@@ -71,9 +81,7 @@ class Suspend(unittest.TestCase):
             dialog = t.rows()
             os.kill(self.program_pid(t), signal.SIGTSTP)
             self.stopped_at_the_prompt(t)
-            # The shell reads whole lines: no key of it is taken alone.
-            t.send_text("clear; fg", settle=False)
-            t.send_keys("Enter", settle=False)
+            self.fg(t)
             t.wait_for(lambda t: t.rows() == dialog, what="the dialog drawn again")
             t.send_keys("Escape", "Escape")
             t.wait_for_no_text("Enter search string")
@@ -91,28 +99,17 @@ class Suspend(unittest.TestCase):
     def test_fg_into_a_terminal_resized_meanwhile(self):
         # The shell, not the stopped program, hears of the new size.
         with self.shell() as t:
-            t.wait_for_text(PROMPT)
-            t.send_text("%s data.bin" % vora_path(), settle=False)
-            t.send_keys("Enter", settle=False)
-            t.wait_for_text("F1 -- Help", row=25)
+            self.start_from_the_prompt(t)
             t.send_keys("C-z")
             self.stopped_at_the_prompt(t)
             t._tmux("resize-window", "-t", "t:0", "-x", "100", "-y", "30")
             t.width, t.height = 100, 30
-            t.send_text("clear; fg", settle=False)
-            t.send_keys("Enter", settle=False)
+            self.fg(t)
             t.wait_for_text("F1 -- Help", row=30)
             t.wait_for(lambda t: t.row(28).startswith("\u2500" * 80), what="the separator above")
 
 
-class Keys(unittest.TestCase):
-    def setUp(self):
-        self.dir = TempDir(shared=True)
-        self.data = self.dir.file("data.bin", bytes(range(256)) * 8)
-
-    def tearDown(self):
-        self.dir.__exit__(None, None, None)
-
+class Keys(WithData):
     def test_interrupt_and_quit_keys_ask_to_quit(self):
         with Terminal(args=[self.data]) as t:
             t.wait_for_text("F1 -- Help", row=25)

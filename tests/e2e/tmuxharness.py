@@ -714,13 +714,17 @@ class TempDir:
         """A file of size bytes that costs no disk (a hole), with bytes
         written at the offsets of marks ((offset, bytes) pairs): the one way
         to make files past 1 MiB or 4 GiB."""
-        p = os.path.join(self.path, name)
-        with open(p, "wb") as f:
-            f.truncate(size)
-            for offset, data in marks:
-                f.seek(offset)
-                f.write(data)
-        return p
+        return make_sparse(os.path.join(self.path, name), size, marks)
+
+
+def make_sparse(path, size, marks=()):
+    """The file of TempDir.sparse at any path."""
+    with open(path, "wb") as f:
+        f.truncate(size)
+        for offset, data in marks:
+            f.seek(offset)
+            f.write(data)
+    return path
 
 
 def main():

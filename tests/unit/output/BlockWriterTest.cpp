@@ -94,6 +94,15 @@ protected:
     std::string Target(const std::string& name = "out.bin") const {
         return dir.path() + "/" + name;
     }
+    // The whole rest of the file to the target: appended to its "old" when
+    // it existed, else a file the copy makes.
+    void AnswerEndToTarget(bool existed) {
+        if (existed)
+            WriteAll(Target(), "old");
+        Answer("END", Target());
+        if (existed)
+            PushKeys({'A', kEnter});
+    }
 
     std::vector<std::uint8_t> source;
     std::unique_ptr<TempFile> file;
@@ -292,11 +301,7 @@ TEST_F(BlockWriterTest, ASourceCutShortEndsTheCopy) {
         testsupport::ResetProgram();
         VoraFile& slot = Load(Pattern(100000), 0);
         fs::resize_file(file->path(), 40000);
-        if (existed)
-            WriteAll(Target(), "old");
-        Answer("END", Target());
-        if (existed)
-            PushKeys({'A', kEnter});
+        AnswerEndToTarget(existed);
         PushKeys({kEsc, ' '});
         slot.Cut();
         EXPECT_EQ(KeysLeft(), 0u);
@@ -346,11 +351,7 @@ TEST_F(BlockWriterTest, AFailedWriteSaysWhatReachedTheTarget) {
         SCOPED_TRACE(existed ? "appended to" : "created");
         testsupport::ResetProgram();
         VoraFile& slot = Load(big, 0);
-        if (existed)
-            WriteAll(Target(), "old");
-        Answer("END", Target());
-        if (existed)
-            PushKeys({'A', kEnter});
+        AnswerEndToTarget(existed);
         PushKeys({kEsc, ' '});
         {
             const FileSizeLimit limit(1500000);

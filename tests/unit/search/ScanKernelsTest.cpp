@@ -11,18 +11,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace {
+#include "ScanPaths.h"
 
-// Runs body once on each scan path.
-template <class F> void OnEachPath(F body) {
-    const scan::Isa was = scan::ActiveIsa();
-    for (scan::Isa isa : {scan::Isa::Avx2, scan::Isa::Portable}) {
-        const scan::Isa used = scan::UseIsa(isa);
-        SCOPED_TRACE(used == scan::Isa::Avx2 ? "vector path" : "portable path");
-        body();
-    }
-    scan::UseIsa(was);
-}
+namespace {
 
 // The pattern of text, which must outlive it.
 scan::Pattern PatternOf(const std::string& text, bool fold) {
@@ -74,7 +65,7 @@ TEST(ScanKernels, NothingPastTheBlockIsRead) {
             if (len >= 2)
                 text.replace(len - 2, 2, "ab");
             const std::uint8_t* block = mem.Place(text);
-            OnEachPath([&] {
+            testsupport::OnEachScanPath([&] {
                 const std::string pat = fold ? "AB" : "ab";
                 const scan::Pattern p = PatternOf(pat, fold);
                 const long want = len >= 2 ? static_cast<long>(len) - 2 : -1;
@@ -105,7 +96,7 @@ TEST(ScanKernels, OnlyAToZFold) {
         std::string text(200, '.');
         text.replace(70, c.hit.size(), c.hit);
         const auto* block = reinterpret_cast<const std::uint8_t*>(text.data());
-        OnEachPath([&] {
+        testsupport::OnEachScanPath([&] {
             const scan::Pattern p = PatternOf(c.pattern, true);
             EXPECT_EQ(scan::FindFirst(p, block, 200), c.found ? 70 : -1);
             EXPECT_EQ(scan::FindLast(p, block, 200), c.found ? 70 : -1);
@@ -137,7 +128,7 @@ TEST(ScanKernels, ACountStopsAtItsHitAndTellsWhere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "backward " << c.backward << " stop " << c.stop << " before " << c.before);
-        OnEachPath([&] {
+        testsupport::OnEachScanPath([&] {
             std::uint64_t times = c.before, at = 999;
             scan::Count(p, block, 200, c.backward, c.stop, &times, &at);
             EXPECT_EQ(times, c.times);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScanPaths.h"
 #include "fileview/VoraFile.h"
 #include "search/ScanKernels.h"
 
@@ -114,17 +115,6 @@ struct Scanner {
     }
 };
 
-// Runs body once on each scan path.
-template <class F> void OnEachPath(F body) {
-    const scan::Isa was = scan::ActiveIsa();
-    for (scan::Isa isa : {scan::Isa::Avx2, scan::Isa::Portable}) {
-        const scan::Isa used = scan::UseIsa(isa);
-        SCOPED_TRACE(used == scan::Isa::Avx2 ? "vector path" : "portable path");
-        body();
-    }
-    scan::UseIsa(was);
-}
-
 // Pads buf with bytes that would complete hits if they were ever read.
 Bytes WithJunk(Bytes buf, const Bytes& junk) {
     buf.insert(buf.end(), junk.begin(), junk.end());
@@ -164,7 +154,7 @@ TEST(SearchPrimitives, FirstHitCases) {
         {"hit past the vector windows", long_end, 67, B("AB"), 65, 65, -1, -1},
         {"whole block is the pattern", B("abc"), 3, B("abc"), 0, 0, 0, 0},
     };
-    OnEachPath([&] {
+    testsupport::OnEachScanPath([&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             Scanner s;
@@ -213,12 +203,12 @@ TEST(SearchPrimitives, CountCases) {
         {"stop at the 130th of 200, backward", a200, B("A"), true, 130, 0, 130, 70},
         {"stop at the 70th of 199 pairs, backward", a200, B("AA"), true, 70, 0, 70, 129},
         {"stop at the 66th of 198 triples, forward", a200, B("AAA"), false, 66, 0, 66, 65},
-        {"the running count passes 2^32 to the stop", a4, B("A"), false, 0x100000000u,
-         0xFFFFFFFEu, 0x100000000u, 1},
+        {"the running count passes 2^32 to the stop", a4, B("A"), false, 0x100000000u, 0xFFFFFFFEu,
+         0x100000000u, 1},
         {"the running count passes 2^32 without wrapping", a4, B("A"), true, 1, 0xFFFFFFFEu,
          0x100000002u, 12345},
     };
-    OnEachPath([&] {
+    testsupport::OnEachScanPath([&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             Scanner s;
@@ -237,7 +227,7 @@ TEST(SearchPrimitives, CountUsesTheCaseField) {
     Scanner s;
     s.SetPattern(B("ab"));
     const Bytes buf = B("ab AB aB");
-    OnEachPath([&] {
+    testsupport::OnEachScanPath([&] {
         EXPECT_EQ(s.Count(buf, buf.size(), true, false, 0, 0, 0).times_hit, 3u);
         EXPECT_EQ(s.Count(buf, buf.size(), false, true, 0, 0, 0).times_hit, 1u);
     });
@@ -259,7 +249,7 @@ TEST(SearchPrimitives, LongPatternsAtTheEdges) {
                           pat.begin() + static_cast<long>(std::min<std::size_t>(n, 40)),
                           buf.begin() + static_cast<long>(len));
                 SCOPED_TRACE(testing::Message() << "n " << n << " len " << len << " at " << at);
-                OnEachPath([&] {
+                testsupport::OnEachScanPath([&] {
                     Scanner s;
                     s.SetPattern(pat);
                     for (bool fold : {false, true})
@@ -301,7 +291,7 @@ TEST(SearchPrimitives, MatchesTheReferenceOnRandomBlocks) {
         const std::uint64_t stop = rng() % 2 == 0 ? 0 : rng() % 60;
         SCOPED_TRACE(testing::Message() << "round " << round << " len " << len << " n " << n
                                         << " stop " << stop << " before " << before);
-        OnEachPath([&] {
+        testsupport::OnEachScanPath([&] {
             Scanner s;
             s.SetPattern(pat);
             for (bool fold : {false, true})

@@ -65,6 +65,19 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         read_book_marks();
     }
+    // Marks the cursor's offset with a description typed into the box.
+    void Mark(const std::string& description) {
+        PushText(description);
+        PushKeys({kEnter});
+        MarkBookMark();
+    }
+    // Enter on the selected bookmark, from offset 7: where the cursor goes.
+    std::uint64_t EnterOnSelected() {
+        vorafile[0].GotoOffset(7);
+        PushKeys({kEnter});
+        BookMarkOptions();
+        return vorafile[0].GetCurrentOffset();
+    }
     std::string File() const {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -78,9 +91,7 @@ protected:
 TEST_F(BookmarksTest, MarkingAppendsTheOffsetAndDescription) {
     Load(Lines({"0000000001 one", "0000000002 two"}));
     vorafile[0].GotoOffset(15766);
-    PushText("header");
-    PushKeys({kEnter});
-    MarkBookMark();
+    Mark("header");
     EXPECT_EQ(KeysLeft(), 0u);
     // The window, 75 x 7, stands at column 3, row 9.
     EXPECT_EQ(RowTextAtWait(0, 11).substr(4, 29), "Your current offset is: 15766");
@@ -121,9 +132,7 @@ TEST_F(BookmarksTest, BlankLinesAreNotListedAndEverySaveKeepsThem) {
     // which gets a line end first.
     PushKeys({kDown, 'R', kEsc});
     BookMarkOptions();
-    PushText("new");
-    PushKeys({kEnter});
-    MarkBookMark();
+    Mark("new");
     EXPECT_EQ(File(), "first\r\n\r\n\n  \r\n\x01\x08garbage\nlast\r\n0000000000 new\r\n");
 }
 
@@ -190,10 +199,7 @@ TEST_F(BookmarksTest, EnterGoesToTheBookmarksOffset) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         Load(std::string(c.line) + "\r\n");
-        vorafile[0].GotoOffset(7);
-        PushKeys({kEnter});
-        BookMarkOptions();
-        EXPECT_EQ(vorafile[0].GetCurrentOffset(), c.offset);
+        EXPECT_EQ(EnterOnSelected(), c.offset);
     }
 }
 
@@ -214,9 +220,7 @@ TEST_F(BookmarksTest, OffsetsPastFourGiBAreWrittenAndReadWhole) {
     for (const auto& m : marks) {
         vorafile[0].GotoOffset(m.offset);
         const std::string line = m.line;
-        PushText(line.substr(line.find(' ') + 1));
-        PushKeys({kEnter});
-        MarkBookMark();
+        Mark(line.substr(line.find(' ') + 1));
         want += line + "\r\n";
     }
     EXPECT_EQ(File(), want);
@@ -227,10 +231,7 @@ TEST_F(BookmarksTest, OffsetsPastFourGiBAreWrittenAndReadWhole) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(marks[i].line);
         bookmarks::selected = i;
-        vorafile[0].GotoOffset(7);
-        PushKeys({kEnter});
-        BookMarkOptions();
-        EXPECT_EQ(vorafile[0].GetCurrentOffset(), marks[i].offset);
+        EXPECT_EQ(EnterOnSelected(), marks[i].offset);
     }
     EXPECT_EQ(File(), want);
 }
@@ -253,10 +254,7 @@ TEST_F(BookmarksTest, AHandWrittenOffsetPastTheEndLandsOnTheLastByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         Load(std::string(c.line) + "\r\n");
-        vorafile[0].GotoOffset(7);
-        PushKeys({kEnter});
-        BookMarkOptions();
-        EXPECT_EQ(vorafile[0].GetCurrentOffset(), c.offset);
+        EXPECT_EQ(EnterOnSelected(), c.offset);
         EXPECT_EQ(File(), std::string(c.line) + "\r\n");
     }
 }
@@ -367,9 +365,7 @@ TEST_F(BookmarksTest, SaveFailuresAreReportedAndKeepTheList) {
 
     // The null device takes the list without a word.
     vorabookmark = "/dev/null";
-    PushText("gone");
-    PushKeys({kEnter});
-    MarkBookMark();
+    Mark("gone");
     EXPECT_EQ(KeysLeft(), 0u);
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
@@ -397,9 +393,7 @@ TEST_F(BookmarksTest, SavingThroughALinkKeepsTheLinkAndFollowsNoOther) {
     std::ofstream(victim, std::ios::binary) << "precious";
     fs::create_symlink(victim, real + ".saving");
     read_book_marks();
-    PushText("new");
-    PushKeys({kEnter});
-    MarkBookMark();
+    Mark("new");
     EXPECT_TRUE(fs::is_symlink(path));
     std::ifstream in(real, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
@@ -418,9 +412,7 @@ TEST_F(BookmarksTest, ALockedDirectoryOrOtherHardLinksRewriteTheFileInPlace) {
     read_book_marks();
     testsupport::AsUnprivilegedUser({dir.path()}, [&] {
         ::chmod(locked.c_str(), 0555);
-        PushText("two");
-        PushKeys({kEnter});
-        MarkBookMark();
+        Mark("two");
         EXPECT_EQ(KeysLeft(), 0u);
         ::chmod(locked.c_str(), 0755);
     });
@@ -433,9 +425,7 @@ TEST_F(BookmarksTest, ALockedDirectoryOrOtherHardLinksRewriteTheFileInPlace) {
     Load(Lines({"0000000001 one"}));
     const std::string other = dir.path() + "/other-name";
     fs::create_hard_link(path, other);
-    PushText("two");
-    PushKeys({kEnter});
-    MarkBookMark();
+    Mark("two");
     EXPECT_EQ(File(), Lines({"0000000001 one", "0000000000 two"}));
     std::ifstream in(other, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), File());
