@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SysCalls.h"
+
 namespace dos {
 namespace {
 
@@ -48,14 +50,14 @@ int open(const char* path, int mode) {
 }
 
 int close(int handle) {
-    return ::close(handle) == 0 ? 0 : Fail(errno);
+    return sys::close(handle) == 0 ? 0 : Fail(errno);
 }
 
 long read(int handle, void* buf, unsigned count) {
     auto* out = static_cast<char*>(buf);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(handle, out + done, count - done);
+        const ssize_t n = sys::read(handle, out + done, count - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -75,7 +77,7 @@ long write(int handle, const void* buf, unsigned count) {
     const auto* in = static_cast<const char*>(buf);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::write(handle, in + done, count - done);
+        const ssize_t n = sys::write(handle, in + done, count - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -118,7 +120,7 @@ int last_error() {
 }
 
 int commit(int handle) {
-    return ::fsync(handle) == 0 ? 0 : Fail(errno);
+    return sys::fsync(handle) == 0 ? 0 : Fail(errno);
 }
 
 FileStamp Stamp(int handle) {

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SysCalls.h"
+
 namespace dos {
 namespace {
 
@@ -20,7 +22,7 @@ public:
     explicit Descriptor(int fd_) : fd(fd_) {}
     ~Descriptor() {
         if (fd >= 0)
-            ::close(fd);
+            sys::close(fd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -30,7 +32,7 @@ public:
     bool Close() {
         const int closing = fd;
         fd = -1;
-        return ::close(closing) == 0;
+        return sys::close(closing) == 0;
     }
 
 private:
@@ -39,7 +41,7 @@ private:
 
 bool WriteAt(int fd, std::string_view text, off_t offset) {
     while (!text.empty()) {
-        const ssize_t n = ::pwrite(fd, text.data(), text.size(), offset);
+        const ssize_t n = sys::pwrite(fd, text.data(), text.size(), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -52,7 +54,7 @@ bool WriteAt(int fd, std::string_view text, off_t offset) {
 
 bool WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
+        const ssize_t n = sys::write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -66,7 +68,7 @@ bool ReadWhole(int fd, std::string& out) {
     out.clear();
     char chunk[8192];
     for (off_t offset = 0;;) {
-        const ssize_t n = ::pread(fd, chunk, sizeof chunk, offset);
+        const ssize_t n = sys::pread(fd, chunk, sizeof chunk, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -106,7 +108,7 @@ std::string FollowLinks(std::string path) {
 void SyncDirectory(const std::string& dir) {
     Descriptor d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (d.ok())
-        ::fsync(d.get());
+        sys::fsync(d.get());
 }
 
 // The permission bits a file created now gets.
@@ -145,9 +147,9 @@ SaveResult Replace(const std::string& target, const struct stat* old, std::strin
     }
     if (::fchmod(out.get(), old ? old->st_mode & 07777 : NewFileMode()) != 0)
         return give_up(SaveResult::write_failed);
-    if (!WriteAll(out.get(), text) || ::fsync(out.get()) != 0 || !out.Close())
+    if (!WriteAll(out.get(), text) || sys::fsync(out.get()) != 0 || !out.Close())
         return give_up(SaveResult::write_failed);
-    if (::rename(name.c_str(), target.c_str()) != 0) {
+    if (sys::rename(name.c_str(), target.c_str()) != 0) {
         // A directory that lets us add a file but not replace this one (a
         // sticky directory): the old file is still ours to rewrite.
         in_place = old && Refused(errno);
@@ -169,15 +171,15 @@ SaveResult RewriteInPlace(const std::string& target, std::string_view text) {
         return SaveResult::write_failed;
     std::string back;
     const bool written = WriteAt(fd.get(), text, 0) &&
-                         ::ftruncate(fd.get(), static_cast<off_t>(text.size())) == 0 &&
-                         ::fsync(fd.get()) == 0 && ReadWhole(fd.get(), back) && back == text;
+                         sys::ftruncate(fd.get(), static_cast<off_t>(text.size())) == 0 &&
+                         sys::fsync(fd.get()) == 0 && ReadWhole(fd.get(), back) && back == text;
     if (written)
         return SaveResult::saved;
     // Blocks the old contents held are still allocated: writing them back
     // does not need new space.
     WriteAt(fd.get(), old, 0);
-    ::ftruncate(fd.get(), static_cast<off_t>(old.size()));
-    ::fsync(fd.get());
+    sys::ftruncate(fd.get(), static_cast<off_t>(old.size()));
+    sys::fsync(fd.get());
     return SaveResult::write_failed;
 }
 
@@ -189,7 +191,7 @@ SaveResult WriteDevice(const std::string& target, std::string_view text) {
     if (!WriteAll(fd.get(), text))
         return SaveResult::write_failed;
     // Most devices keep nothing to flush.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+    if (sys::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
         return SaveResult::write_failed;
     return fd.Close() ? SaveResult::saved : SaveResult::write_failed;
 }

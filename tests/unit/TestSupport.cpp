@@ -137,6 +137,11 @@ std::string BytesAt(const std::string& path, std::uint64_t offset, std::size_t n
     return bytes;
 }
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 SparseFile::SparseFile(std::uint64_t size, const std::vector<Piece>& pieces, const std::string& name)
     : TempFile(std::vector<std::uint8_t>{}, name) {
     if (!MakeSparse(path(), size, pieces))

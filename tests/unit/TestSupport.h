@@ -60,6 +60,9 @@ bool MakeSparse(const std::string& path, std::uint64_t size, const std::vector<P
 // a large file without reading what lies before.
 std::string BytesAt(const std::string& path, std::uint64_t offset, std::size_t n);
 
+// The whole file at path; empty when there is none.
+std::string ReadFile(const std::string& path);
+
 // A sparse file of size bytes, zero but for the pieces, in a fresh
 // temporary directory, removed with the object. The one helper for files
 // too large to write out (past 1 MiB, past 4 GiB).

@@ -1,0 +1,42 @@
+// The seam of the platform's file calls: a test plans that one call fails,
+// or moves fewer bytes, and counts the calls that were made. Every read,
+// write, flush, rename, truncate and close of a file the program opens goes
+// through it; with nothing planned each call is the system's own.
+#pragma once
+
+namespace dos::seam {
+
+enum class Call { Read, Write, Sync, Rename, Truncate, Close };
+
+struct Fault {
+    Call call = Call::Write;
+    // Which call of that kind, counted from when the fault is planned: 1
+    // is the next one.
+    int nth = 1;
+    // The errno the call fails with; 0 for a call that does not fail.
+    int error = 5; // EIO
+    // Bytes a read or write moves before it fails, or, with error 0, moves
+    // in all: a short read (every later read of that file then finds its
+    // end) or a short write. -1: none.
+    long partial = -1;
+};
+
+// Adds a fault to the plan; each one fires once.
+void Plan(const Fault& fault);
+// Forgets the plan and the counts.
+void Clear();
+// Calls of that kind made since the last Clear (all of them counted, the
+// failed ones too).
+int Calls(Call call);
+
+// Clears on construction and on destruction: a test's plan never reaches
+// the next test.
+class Scope {
+public:
+    Scope() { Clear(); }
+    ~Scope() { Clear(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+} // namespace dos::seam

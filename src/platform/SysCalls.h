@@ -1,0 +1,21 @@
+// The system's file calls as the platform makes them: through the seam of
+// FileSeam.h. Only the platform's own files include this.
+#pragma once
+
+#include <sys/types.h>
+
+namespace dos::sys {
+
+ssize_t read(int fd, void* buf, size_t count);
+ssize_t pread(int fd, void* buf, size_t count, off_t offset);
+ssize_t write(int fd, const void* buf, size_t count);
+ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset);
+int fsync(int fd);
+int fdatasync(int fd);
+int rename(const char* from, const char* to);
+int ftruncate(int fd, off_t length);
+int close(int fd);
+// Forgets a short read's end: the descriptor number is free again.
+void Forget(int fd);
+
+} // namespace dos::sys
