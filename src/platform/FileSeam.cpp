@@ -4,7 +4,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -35,6 +38,73 @@ State& S() {
 // Nothing planned and nothing counted: the common case costs one load.
 std::atomic<bool> armed{false};
 
+bool ParseCall(const std::string& name, Call& call) {
+    static const char* const kNames[] = {"read", "write", "sync", "rename", "truncate", "close"};
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+        if (name == kNames[i]) {
+            call = static_cast<Call>(i);
+            return true;
+        }
+    return false;
+}
+
+// A whole decimal number of at most 9 digits, optionally negative.
+bool ParseNumber(const std::string& word, long& value) {
+    std::size_t i = word.size() > 1 && word[0] == '-' ? 1 : 0;
+    if (word.size() == i || word.size() - i > 9)
+        return false;
+    for (std::size_t j = i; j < word.size(); ++j)
+        if (word[j] < '0' || word[j] > '9')
+            return false;
+    value = std::strtol(word.c_str(), nullptr, 10);
+    return true;
+}
+
+bool ParseEntry(const std::string& entry, Fault& fault) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < entry.size()) {
+        const std::size_t start = entry.find_first_not_of(' ', at);
+        if (start == std::string::npos)
+            break;
+        const std::size_t end = std::min(entry.find(' ', start), entry.size());
+        words.push_back(entry.substr(start, end - start));
+        at = end;
+    }
+    long nth = 0, error = 0, partial = -1;
+    if (words.size() < 3 || words.size() > 4 || !ParseCall(words[0], fault.call) ||
+        !ParseNumber(words[1], nth) || nth < 1 || !ParseNumber(words[2], error) || error < 0 ||
+        (words.size() == 4 && (!ParseNumber(words[3], partial) || partial < 0)))
+        return false;
+    fault.nth = static_cast<int>(nth);
+    fault.error = static_cast<int>(error);
+    fault.partial = partial;
+    return true;
+}
+
+} // namespace
+
+bool PlanText(const char* text) {
+    if (!text)
+        return false;
+    std::vector<Fault> faults;
+    const std::string all(text);
+    for (std::size_t at = 0; at <= all.size();) {
+        const std::size_t end = std::min(all.find(';', at), all.size());
+        Fault fault;
+        if (!ParseEntry(all.substr(at, end - at), fault))
+            return false;
+        faults.push_back(fault);
+        at = end + 1;
+    }
+    for (const Fault& fault : faults)
+        Plan(fault);
+    return true;
+}
+
+namespace {
+// A test that runs the built program plans its faults in the environment.
+const bool planned_at_start = PlanText(std::getenv("VORA_FAULTS"));
 } // namespace
 
 void Plan(const Fault& fault) {

@@ -29,6 +29,12 @@ void Clear();
 // failed ones too).
 int Calls(Call call);
 
+// The faults a text plans, for a test that runs the built program: entries
+// "CALL NTH ERRNO [PARTIAL]" separated by ";", CALL one of read, write,
+// sync, rename, truncate, close. False, and nothing planned, for any other
+// text. The program plans VORA_FAULTS this way when it starts.
+bool PlanText(const char* text);
+
 // Clears on construction and on destruction: a test's plan never reaches
 // the next test.
 class Scope {

@@ -79,4 +79,24 @@ TEST(FileSeamTest, StreamsAndSavesAreSeen) {
     EXPECT_TRUE(std::ferror(in.get()));
 }
 
+// The text a test hands the built program: whole entries or nothing.
+TEST(FileSeamTest, PlannedFromText) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Write("f", "");
+    const dos::seam::Scope seam;
+    for (const char* bad : {"", "write", "write 0 5", "write 1", "fsync 1 5", "write 1 5 x",
+                            "write 1 5; read", "write 1 5 1 2", "write 99999999999 5"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(dos::seam::PlanText(bad));
+    }
+    ASSERT_TRUE(dos::seam::PlanText("write 2 28;  sync 1 5"));
+    const int h = dos::open(path.c_str(), dos::O_READWRITE);
+    EXPECT_EQ(dos::write(h, "a", 1), 1);
+    EXPECT_EQ(dos::write(h, "b", 1), -1);
+    EXPECT_EQ(dos::last_error(), 28);
+    EXPECT_EQ(dos::commit(h), -1);
+    EXPECT_EQ(dos::commit(h), 0);
+    dos::close(h);
+}
+
 } // namespace
