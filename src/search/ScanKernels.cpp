@@ -30,25 +30,8 @@ constexpr std::array<std::uint8_t, 256> MakeFold() {
 }
 constexpr std::array<std::uint8_t, 256> kFold = MakeFold();
 
-inline bool IsLetter(std::uint8_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 inline bool Same(const Pattern& p, std::uint8_t a, std::uint8_t b) {
     return p.fold ? kFold[a] == kFold[b] : a == b;
-}
-
-// The bytes 1 .. n - 2 at s against the pattern (the ends are already known
-// to match).
-inline bool MiddleMatches(const Pattern& p, const std::uint8_t* s) {
-    if (p.n <= 2)
-        return true;
-    if (!p.fold)
-        return std::memcmp(s + 1, p.bytes + 1, p.n - 2) == 0;
-    for (unsigned j = 1; j + 1 < p.n; ++j)
-        if (kFold[s[j]] != kFold[p.bytes[j]])
-            return false;
-    return true;
 }
 
 // The whole test at one index: the first byte, then the rest.
@@ -94,6 +77,23 @@ bool ScanCount(const Pattern& p, const std::uint8_t* buf, long lo, long hi, bool
 }
 
 #ifdef VORA_SCAN_X86
+
+inline bool IsLetter(std::uint8_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The bytes 1 .. n - 2 at s against the pattern (the ends are already known
+// to match).
+inline bool MiddleMatches(const Pattern& p, const std::uint8_t* s) {
+    if (p.n <= 2)
+        return true;
+    if (!p.fold)
+        return std::memcmp(s + 1, p.bytes + 1, p.n - 2) == 0;
+    for (unsigned j = 1; j + 1 < p.n; ++j)
+        if (kFold[s[j]] != kFold[p.bytes[j]])
+            return false;
+    return true;
+}
 
 inline unsigned LowBit(std::uint64_t m) {
     return static_cast<unsigned>(__builtin_ctzll(m));

@@ -70,8 +70,8 @@ TEST_F(FileChooserTest, ListShowsFixedEntryParentDirectoriesThenFilesWithSizes) 
     EXPECT_NE(RowTextAtWait(0, 1).find("DIR: " + here), std::string::npos);
     const char* shown[] = {"CHOOSE HERE TO ENTER FILENAME",
                            "\x18..",
-                           "\x19"
-                           "DATA",
+                           ("\x19"
+                            "DATA"),
                            "\x19ZED",
                            "A.TXT",
                            "B.TXT"};

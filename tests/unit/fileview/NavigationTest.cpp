@@ -230,9 +230,9 @@ TEST_F(NavigationTest, EmptyAndOneByteFiles) {
 }
 
 TEST_F(NavigationTest, BeyondTheOldBlockLimit) {
-    const std::uint64_t limit = 1048576000;
+    constexpr std::uint64_t limit = 1048576000;
     OpenSparse(limit + 100000, {{limit - 1, 0x11}, {limit, 0x22}, {limit + 99999, 0x33}});
-    auto byte_at = [limit](std::uint64_t o) -> std::uint8_t {
+    auto byte_at = [](std::uint64_t o) -> std::uint8_t {
         return o == limit - 1 ? 0x11 : o == limit ? 0x22 : o == limit + 99999 ? 0x33 : 0;
     };
     Slot().GotoOffset(static_cast<std::uint32_t>(limit));
@@ -292,9 +292,9 @@ TEST_F(NavigationTest, MovementsAcrossFourGiBAndAtOneTiB) {
 
 // Steps whose sum passes 4 GiB land on the last byte, never back at the start.
 TEST_F(NavigationTest, LastBytesBelowFourGiB) {
-    const std::uint64_t size = 0xFFFFFFFFULL;
+    constexpr std::uint64_t size = 0xFFFFFFFFULL;
     OpenSparse(size, {{size - 1, 0x7E}});
-    auto byte_at = [size](std::uint64_t o) -> std::uint8_t { return o == size - 1 ? 0x7E : 0; };
+    auto byte_at = [](std::uint64_t o) -> std::uint8_t { return o == size - 1 ? 0x7E : 0; };
     Move(kEnd);
     EXPECT_EQ(Slot().GetCurrentOffset(), size - 1);
     for (int key : {kDown, kRight, kPgDn}) {
@@ -496,7 +496,7 @@ TEST_F(ListStepTest, StepsAcrossFourGiBAndAtOneTiB) {
 // Stepping down past the end of a file just below 4 GiB: the top goes on
 // past 4 GiB as past the end of any file, and never wraps to the start.
 TEST_F(ListStepTest, PastTheEndBelowFourGiBTheOffsetDoesNotWrap) {
-    const std::uint64_t size = 0xFFFFFFFFULL;
+    constexpr std::uint64_t size = 0xFFFFFFFFULL;
     Slot().SetListView();
     OpenSparse(size, {{size - 1, 'Z'}});
     Slot().GotoOffset(size - 33);
