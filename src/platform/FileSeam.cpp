@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -178,8 +178,7 @@ size_t Allowed(const Fault& f, size_t count) {
     return f.partial < 0 ? 0 : std::min(count, static_cast<size_t>(f.partial));
 }
 
-template <class Move>
-ssize_t Transfer(Call call, int fd, size_t count, Move move) {
+template <class Move> ssize_t Transfer(Call call, int fd, size_t count, Move move) {
     const Decision d = Decide(call, fd);
     if (d.at_end)
         return 0;
@@ -227,8 +226,7 @@ ssize_t write(int fd, const void* buf, size_t count) {
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
-    return Transfer(Call::Write, fd, count,
-                    [&](size_t n) { return ::pwrite(fd, buf, n, offset); });
+    return Transfer(Call::Write, fd, count, [&](size_t n) { return ::pwrite(fd, buf, n, offset); });
 }
 
 int fsync(int fd) {
