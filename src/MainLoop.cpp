@@ -25,7 +25,9 @@ int ShowFileMenu = 0;
 
 namespace {
 
-constexpr int kQuit = 1105;
+constexpr int kQuit = menucmd::kQuit;
+// The number a key with no menu entry stands for.
+constexpr int kByteOrder = 10001;
 
 VoraFile& Current() {
     return vorafile[current_file];
@@ -169,34 +171,34 @@ using namespace keycode; // the table names its keys
 // In the order of the program's command table; a command with two keys has
 // a line for each.
 constexpr Command kCommands[] = {
-    {kAltE, 1502, kFile, Do<&VoraFile::ToggleUsingEBCDIC>},
-    {kAltR, 1205, kFile, Do<&VoraFile::SetRecordLength>},
-    {kAltT, 1501, kFile, Do<&VoraFile::ToggleUsingTable>},
-    {kAltP, 1103, kFile, Print},
-    {kAltA, 1703, kAny, Run<ShowAboutBox>},
-    {kAltS, 1104, kAny, Run<DosShell>},
-    {kAltH, 1503, kAny, Do<&VoraFile::ToggleHexOffsets>},
-    {kAltL, 1504, kFile, Do<&VoraFile::LoadTable>},
+    {kAltE, menucmd::kEbcdic, kFile, Do<&VoraFile::ToggleUsingEBCDIC>},
+    {kAltR, menucmd::kRecordLength, kFile, Do<&VoraFile::SetRecordLength>},
+    {kAltT, menucmd::kTable, kFile, Do<&VoraFile::ToggleUsingTable>},
+    {kAltP, menucmd::kPrint, kFile, Print},
+    {kAltA, menucmd::kAbout, kAny, Run<ShowAboutBox>},
+    {kAltS, menucmd::kDosShell, kAny, Run<DosShell>},
+    {kAltH, menucmd::kHexDec, kAny, Do<&VoraFile::ToggleHexOffsets>},
+    {kAltL, menucmd::kLoadTable, kFile, Do<&VoraFile::LoadTable>},
     {kAltX, kQuit, kAny, Quit},
     {'Q', kQuit, kAny, Quit},
     // A terminal's interrupt and quit keys ask, as Q does.
     {kCtrlC, kQuit, kAny, Quit},
     {kCtrlBackslash, kQuit, kAny, Quit},
-    {kAltC, 1202, kFile, Do<&VoraFile::Cut>},
-    {kAltB, 1407, kFile, Run<BookMarkOptions>},
-    {kAltM, 1406, kFile, Run<MarkBookMark>},
+    {kAltC, menucmd::kWriteBlock, kFile, Do<&VoraFile::Cut>},
+    {kAltB, menucmd::kListBookmarks, kFile, Run<BookMarkOptions>},
+    {kAltM, menucmd::kSetBookmark, kFile, Run<MarkBookMark>},
     // The help has one topic: Help Contents (which names F1) and Help Search
     // open it.
-    {kF1, 1702, kAny, Help},
-    {0, 1701, kAny, Help},
-    {kF2, 1102, kAny, Run<FileOpen>},
-    {kF3, 1201, kFile, Do<&VoraFile::Edit>},
-    {kF4, 1403, kFile, Run<Goto>},
-    {kF5, 1301, kFile, Run<FileSearch>},
-    {kF6, 1302, kFile, Do<&VoraFile::SearchAgain>},
-    {kF7, 1404, kAny, ToggleView},
-    {kF8, 1203, kAny, MarkHere},
-    {kF9, 1303, kFile, Do<&VoraFile::ToggleSearchDirection>},
+    {kF1, menucmd::kHelpContents, kAny, Help},
+    {0, menucmd::kHelpSearch, kAny, Help},
+    {kF2, menucmd::kOpen, kAny, Run<FileOpen>},
+    {kF3, menucmd::kModify, kFile, Do<&VoraFile::Edit>},
+    {kF4, menucmd::kGoto, kFile, Run<Goto>},
+    {kF5, menucmd::kSearchStart, kFile, Run<FileSearch>},
+    {kF6, menucmd::kSearchAgain, kFile, Do<&VoraFile::SearchAgain>},
+    {kF7, menucmd::kToggleView, kAny, ToggleView},
+    {kF8, menucmd::kMarkMeasure, kAny, MarkHere},
+    {kF9, menucmd::kSearchDirection, kFile, Do<&VoraFile::ToggleSearchDirection>},
     {kHome, 0, kFile, Do<&VoraFile::Home>},
     {kUp, 0, kFile, Do<&VoraFile::MoveCursorUp>},
     {kPgUp, 0, kFile, Do<&VoraFile::PageUp>},
@@ -205,13 +207,13 @@ constexpr Command kCommands[] = {
     {kEnd, 0, kFile, Do<&VoraFile::End>},
     {kDown, 0, kFile, Do<&VoraFile::MoveCursorDown>},
     {kPgDn, 0, kFile, Do<&VoraFile::PageDown>},
-    {kCtrlN, 1101, kAny, Run<NewSlot>},
-    {'+', 1401, kAny, Run<NextSlot>},
-    {'-', 1402, kAny, Run<PreviousSlot>},
-    {'/', 1405, kFile, Do<&VoraFile::ToggleProgrammersCodeBox>},
-    {'~', 1601, kAny, NotCompleted},
-    {kCtrlF, 1602, kAny, Run<SpaceFree>},
-    {'P', 10001, kFile, Do<&VoraFile::SetProgrammersBoxCpu>},
+    {kCtrlN, menucmd::kNew, kAny, Run<NewSlot>},
+    {'+', menucmd::kNextFile, kAny, Run<NextSlot>},
+    {'-', menucmd::kPreviousFile, kAny, Run<PreviousSlot>},
+    {'/', menucmd::kProgrammersCodes, kFile, Do<&VoraFile::ToggleProgrammersCodeBox>},
+    {'~', menucmd::kCalc, kAny, NotCompleted},
+    {kCtrlF, menucmd::kFreeSpace, kAny, Run<SpaceFree>},
+    {'P', kByteOrder, kFile, Do<&VoraFile::SetProgrammersBoxCpu>},
 };
 
 // The command of a character key, 0 for none. Esc and the bar act here.
@@ -258,6 +260,18 @@ int Carry(int val) {
 }
 
 } // namespace
+
+int KeyCommandNumber(int key) {
+    for (const Command& c : kCommands)
+        if (c.key == key && key != 0)
+            return c.number;
+    return 0;
+}
+
+bool HasMenuCommand(int number) {
+    const Command* c = FindCommand(number);
+    return c != nullptr && c->number == number;
+}
 
 void MainLoop() {
     int see_codes = 0;

@@ -1,62 +1,105 @@
 // The program's one menu: seven bar items and their options. The order of
-// the calls gives the command numbers the main loop acts on.
+// the entries gives the command numbers the main loop acts on.
 #include "MenuLayout.h"
 
+#include <array>
+
 MenuObj menu;
+
+namespace {
+
+using namespace menucmd;
+
+constexpr MenuOption kFileOptions[] = {
+    {kNew, "~New         ctrl-N ", "Open new file."},
+    {kOpen, "~Open...         F2 ", "Open new file."},
+    {kPrint, "~Print...     alt-P ", "Print current view."},
+    {kDosShell, "~DOS Shell    alt-S ", "Shell to DOS (keeps VORA waiting in background)"},
+    {kQuit, "~Quit    alt-X or Q ", "Exit program."},
+};
+
+constexpr MenuOption kEditOptions[] = {
+    {kModify, "~Modify                        F3 ", "Change file contents."},
+    {kWriteBlock, "~Write Block...             alt-C ", "Write specified area to disk."},
+    {kMarkMeasure, "M~Ark Measure Start            F8 ", "Specify anchor location to measure."},
+    {kSeparator, "--------------------------------- ", "Specify anchor location to measure."},
+    {kRecordLength, "~Record Length              alt-R ", "Set record length for display."},
+};
+
+constexpr MenuOption kSearchOptions[] = {
+    {kSearchStart, "~Start...                   F5 ", "Enter data to search for."},
+    {kSearchAgain, "~Again Forward              F6 ",
+     "Perform search from current location with same data."},
+    {kSearchDirection, "~Change Search Direction    F9 ",
+     "Changes Search Direction...Use F6 after this command."},
+};
+
+constexpr MenuOption kViewOptions[] = {
+    {kNextFile, "~Next File                  + ", "View next file."},
+    {kPreviousFile, "~Previous                   - ", "View previous file."},
+    {kGoto, "~Goto                      F4 ", "Goto specified offset in file. 4Gig max."},
+    {kToggleView, "~Toggle Hex/Character      F7 ", "Toggle View of data"},
+    {kProgrammersCodes, "~Programmers Codes          / ", "Toggle Programmers Codes"},
+    {kSetBookmark, "~Set a Book Mark        alt-M ", "Stores current offset as bookmark"},
+    {kListBookmarks, "~List all Book Marks    alt-B ", "Lists all Stored bookmarks"},
+};
+
+constexpr MenuOption kTranslateOptions[] = {
+    {kTable, "~TABLE/ASCII       alt-T ", "Toggle translation table and ascii data format. "},
+    {kEbcdic, "~EBCDIC/ASCII      alt-E ", "Toggle EBCDIC translation and ascii data format.  "},
+    {kHexDec, "~Hex/Dec           alt-H ",
+     "Toggle all number from hex and decimal. (offsets, lengths etc.)"},
+    {kLoadTable, "~Load              alt-L ", "Loads a new table for translation."},
+};
+
+constexpr MenuOption kUtilOptions[] = {
+    {kCalc, "~Calc              tilde  ", "Programmers Calculator. (hex, dec, binary)"},
+    {kFreeSpace, "~Free Drive Space  ctrl-F ", "Shows free space on drives"},
+};
+
+constexpr MenuOption kHelpOptions[] = {
+    {kHelpSearch, "~Search     alt-F1 ", "Search for help topic."},
+    {kHelpContents, "~Contents       F1 ", "Display start of help file."},
+    {kAbout, "~About       alt-A ", "Display info about program."},
+};
+
+constexpr MenuBarItem kBar[] = {
+    {"~File", "File Functions", kFileOptions},
+    {"~Edit", "Editing Functions", kEditOptions},
+    {"~Search", "Look in file for specified data.", kSearchOptions},
+    {"~View", "Various ways to manipulate view.", kViewOptions},
+    {"~Translate", "Translation options.", kTranslateOptions},
+    {"~Util", "User utilities.", kUtilOptions},
+    {"~Help", "Display help options.", kHelpOptions},
+};
+
+// The menu numbers its options by their places: the layout must name the
+// same numbers.
+constexpr bool NumbersFollowPlaces() {
+    int b = 0;
+    for (const MenuBarItem& item : kBar) {
+        ++b;
+        int k = 0;
+        for (const MenuOption& option : item.options)
+            if (option.number != 1000 + 100 * b + ++k)
+                return false;
+    }
+    return true;
+}
+static_assert(NumbersFollowPlaces(), "a menu entry's number is not the one its place gives");
+
+} // namespace
+
+std::span<const MenuBarItem> MenuLayout() {
+    return kBar;
+}
 
 void SetupMenu() {
     // Filling twice must not double the menu.
     menu = MenuObj{};
-    int bar = 0;
-
-    bar = menu.AddItem("~File", "File Functions");
-    menu.AddOption(bar, "~New         ctrl-N ", "Open new file.");
-    menu.AddOption(bar, "~Open...         F2 ", "Open new file.");
-    menu.AddOption(bar, "~Print...     alt-P ", "Print current view.");
-    menu.AddOption(bar, "~DOS Shell    alt-S ", "Shell to DOS (keeps VORA waiting in background)");
-    menu.AddOption(bar, "~Quit    alt-X or Q ", "Exit program.");
-
-    bar = menu.AddItem("~Edit", "Editing Functions");
-    menu.AddOption(bar, "~Modify                        F3 ", "Change file contents.");
-    menu.AddOption(bar, "~Write Block...             alt-C ", "Write specified area to disk.");
-    menu.AddOption(bar, "M~Ark Measure Start            F8 ",
-                   "Specify anchor location to measure.");
-    menu.AddOption(bar, "--------------------------------- ",
-                   "Specify anchor location to measure.");
-    menu.AddOption(bar, "~Record Length              alt-R ", "Set record length for display.");
-
-    bar = menu.AddItem("~Search", "Look in file for specified data.");
-    menu.AddOption(bar, "~Start...                   F5 ", "Enter data to search for.");
-    menu.AddOption(bar, "~Again Forward              F6 ",
-                   "Perform search from current location with same data.");
-    menu.AddOption(bar, "~Change Search Direction    F9 ",
-                   "Changes Search Direction...Use F6 after this command.");
-
-    bar = menu.AddItem("~View", "Various ways to manipulate view.");
-    menu.AddOption(bar, "~Next File                  + ", "View next file.");
-    menu.AddOption(bar, "~Previous                   - ", "View previous file.");
-    menu.AddOption(bar, "~Goto                      F4 ",
-                   "Goto specified offset in file. 4Gig max.");
-    menu.AddOption(bar, "~Toggle Hex/Character      F7 ", "Toggle View of data");
-    menu.AddOption(bar, "~Programmers Codes          / ", "Toggle Programmers Codes");
-    menu.AddOption(bar, "~Set a Book Mark        alt-M ", "Stores current offset as bookmark");
-    menu.AddOption(bar, "~List all Book Marks    alt-B ", "Lists all Stored bookmarks");
-
-    bar = menu.AddItem("~Translate", "Translation options.");
-    menu.AddOption(bar, "~TABLE/ASCII       alt-T ",
-                   "Toggle translation table and ascii data format. ");
-    menu.AddOption(bar, "~EBCDIC/ASCII      alt-E ",
-                   "Toggle EBCDIC translation and ascii data format.  ");
-    menu.AddOption(bar, "~Hex/Dec           alt-H ",
-                   "Toggle all number from hex and decimal. (offsets, lengths etc.)");
-    menu.AddOption(bar, "~Load              alt-L ", "Loads a new table for translation.");
-
-    bar = menu.AddItem("~Util", "User utilities.");
-    menu.AddOption(bar, "~Calc              tilde  ", "Programmers Calculator. (hex, dec, binary)");
-    menu.AddOption(bar, "~Free Drive Space  ctrl-F ", "Shows free space on drives");
-
-    bar = menu.AddItem("~Help", "Display help options.");
-    menu.AddOption(bar, "~Search     alt-F1 ", "Search for help topic.");
-    menu.AddOption(bar, "~Contents       F1 ", "Display start of help file.");
-    menu.AddOption(bar, "~About       alt-A ", "Display info about program.");
+    for (const MenuBarItem& item : kBar) {
+        const int bar = menu.AddItem(item.name, item.description);
+        for (const MenuOption& option : item.options)
+            menu.AddOption(bar, option.name, option.description);
+    }
 }

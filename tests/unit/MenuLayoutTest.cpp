@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Keys.h"
+#include "MainLoop.h"
 #include "TestSupport.h"
 
 namespace {
@@ -238,7 +239,9 @@ private:
         char hot;
         std::vector<char> options;
     };
-    static char Upper(int c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c); }
+    static char Upper(int c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c);
+    }
     static char HotLetter(const std::string& name) {
         const size_t at = name.find('~');
         return at == std::string::npos || at + 1 >= name.size() ? 0 : Upper(name[at + 1]);
@@ -250,7 +253,7 @@ private:
 };
 
 TEST_F(MenuLayoutTest, AnyKeysGiveTheModelsChoiceAndLeaveTheScreenAsItWas) {
-    const int pool[] = {kEnter, kEsc, kDown, kRight, kLeft, kUp, kHome, kEnd,
+    const int pool[] = {kEnter, kEsc, kDown, kRight, kLeft, kUp, kHome,      kEnd,
                         kF1,    'r',  'p',   'x',    'S',   '~', kBackspace, 'f'};
     std::uint32_t seed = 12345;
     auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -288,6 +291,78 @@ TEST_F(MenuLayoutTest, NoTildeShowsAnywhere) {
         for (int y = 1; y <= 25; ++y)
             EXPECT_EQ(RowTextAtWait(wait, y).find('~'), std::string::npos)
                 << "wait " << wait << " row " << y;
+}
+
+int AltOf(char letter) {
+    using namespace dos::keycode;
+    const struct {
+        char letter;
+        int key;
+    } alts[] = {{'A', kAltA}, {'B', kAltB}, {'C', kAltC}, {'E', kAltE}, {'H', kAltH}, {'L', kAltL},
+                {'M', kAltM}, {'P', kAltP}, {'R', kAltR}, {'S', kAltS}, {'T', kAltT}, {'X', kAltX}};
+    for (const auto& a : alts)
+        if (a.letter == letter)
+            return a.key;
+    return 0;
+}
+
+// The keys an option's text names at its end ("alt-X or Q", "F2",
+// "ctrl-N", "tilde", "/").
+std::vector<int> NamedKeys(std::string name) {
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    std::vector<std::string> words;
+    const std::size_t last = name.rfind(' ');
+    words.push_back(name.substr(last + 1));
+    if (last >= 3 && name.compare(last - 3, 3, " or") == 0) {
+        const std::string before = name.substr(0, last - 3);
+        words.push_back(before.substr(before.rfind(' ') + 1));
+    }
+    std::vector<int> keys;
+    for (const std::string& w : words) {
+        if (w == "tilde")
+            keys.push_back('~');
+        else if (w.size() == 1)
+            keys.push_back(w[0]);
+        else if (w[0] == 'F')
+            keys.push_back(dos::keycode::kF1 + std::stoi(w.substr(1)) - 1);
+        else if (w.rfind("ctrl-", 0) == 0)
+            keys.push_back(w[5] - '@');
+        else if (w == "alt-F1")
+            keys.push_back(dos::keycode::kAltF1);
+        else if (w.rfind("alt-", 0) == 0)
+            keys.push_back(AltOf(w[4]));
+    }
+    return keys;
+}
+
+// Every entry of the one layout reaches a command of the main loop, and the
+// key its text names gives that same command. The separator has none, and
+// alt-F1 is named by Help Search but is no key of the program.
+TEST_F(MenuLayoutTest, EveryEntryReachesTheCommandOfTheKeyItNames) {
+    int b = 0;
+    for (const MenuBarItem& item : MenuLayout()) {
+        ++b;
+        int k = 0;
+        for (const MenuOption& option : item.options) {
+            ++k;
+            SCOPED_TRACE(option.name);
+            testsupport::ResetProgram();
+            SetupMenu();
+            PushKeys(Choose(b, k));
+            EXPECT_EQ(menu.Display(), option.number);
+            if (option.number == menucmd::kSeparator) {
+                EXPECT_FALSE(HasMenuCommand(option.number));
+                continue;
+            }
+            EXPECT_TRUE(HasMenuCommand(option.number));
+            const std::vector<int> keys = NamedKeys(option.name);
+            ASSERT_FALSE(keys.empty());
+            for (int key : keys)
+                EXPECT_EQ(KeyCommandNumber(key), key == dos::keycode::kAltF1 ? 0 : option.number)
+                    << "key " << key;
+        }
+    }
 }
 
 } // namespace
