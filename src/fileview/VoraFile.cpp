@@ -158,6 +158,17 @@ void VoraFile::FollowFileLength() {
         GotoOffset(filesize == 0 ? 0 : filesize - 1);
 }
 
+void VoraFile::TakeUpFile() {
+    if (fhandle < 0 || !buffer)
+        return;
+    const std::int64_t length = dos::filelength(fhandle);
+    if (length >= 0)
+        filesize = static_cast<std::uint64_t>(length);
+    Refill(bufferreadoffset / BUFFERSIZE);
+    if (GetCurrentOffset() >= filesize)
+        GotoOffset(filesize == 0 ? 0 : filesize - 1);
+}
+
 void VoraFile::Display() {
     UpdateFileInfo();
     if (mode == LISTVIEW)

@@ -62,6 +62,10 @@ public:
     // the block in the buffer is read again and the cursor kept inside the
     // file. The movements call it first.
     void FollowFileLength();
+    // Takes up the file as it is on disk now, its length changed or not:
+    // the length and the block in the buffer read anew, the window and
+    // cursor kept where they are, inside the file.
+    void TakeUpFile();
     // The cursor's byte: counted in the read buffer, and in the file.
     std::uint64_t CursorInBuffer() const { return windowoffset + LINESIZE * row + column; }
     std::uint64_t GetCurrentOffset() const { return bufferreadoffset + CursorInBuffer(); }
