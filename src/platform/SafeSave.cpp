@@ -104,11 +104,21 @@ std::string FollowLinks(std::string path) {
     return "";
 }
 
-// A rename is only lasting once the directory is on disk too.
-void SyncDirectory(const std::string& dir) {
+// A rename is only lasting once the directory is on disk too. False when
+// the flush failed; a directory we may not open, or a file system that
+// flushes no directories (EINVAL), leaves it to the system.
+bool SyncDirectory(const std::string& dir) {
     Descriptor d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.ok())
-        sys::fsync(d.get());
+    return !d.ok() || sys::fsync(d.get()) == 0 || errno == EINVAL;
+}
+
+// Whether path still leads to the file the caller read, or to nothing at
+// all: then nothing can be written over.
+bool StillLeadsTo(const char* path, const FileIdentity* read) {
+    if (!read)
+        return true;
+    const FileIdentity now = IdentityOf(path);
+    return (!now.exists && !now.link) || now == *read;
 }
 
 // The permission bits a file created now gets.
@@ -126,7 +136,7 @@ bool Refused(int err) {
 // Sets in_place instead when the old file would not stay what it was (its
 // owner) or the directory takes no new file, so the caller rewrites it.
 SaveResult Replace(const std::string& target, const struct stat* old, std::string_view text,
-                   bool& in_place) {
+                   const char* path, const FileIdentity* read, bool& in_place) {
     in_place = false;
     std::string name = target + ".XXXXXX";
     // Created exclusively: a name that exists, a link included, is never
@@ -149,37 +159,56 @@ SaveResult Replace(const std::string& target, const struct stat* old, std::strin
         return give_up(SaveResult::write_failed);
     if (!WriteAll(out.get(), text) || sys::fsync(out.get()) != 0 || !out.Close())
         return give_up(SaveResult::write_failed);
+    // Checked again at the last moment: the write took its time.
+    if (!StillLeadsTo(path, read))
+        return give_up(SaveResult::replaced);
     if (sys::rename(name.c_str(), target.c_str()) != 0) {
         // A directory that lets us add a file but not replace this one (a
         // sticky directory): the old file is still ours to rewrite.
         in_place = old && Refused(errno);
         return give_up(in_place ? SaveResult::cannot_open : SaveResult::write_failed);
     }
-    SyncDirectory(DirectoryOf(target));
-    return SaveResult::saved;
+    return SyncDirectory(DirectoryOf(target)) ? SaveResult::saved : SaveResult::not_lasting;
+}
+
+// Puts old back into a file a rewrite has changed. Blocks the old contents
+// held are still allocated: writing them back needs no new space.
+void PutBack(int fd, std::string_view old) {
+    WriteAt(fd, old, 0);
+    sys::ftruncate(fd, static_cast<off_t>(old.size()));
+    sys::fsync(fd);
 }
 
 // Rewrites a regular file where it is, flushes it and reads it back; when
 // any step fails, the old contents go back.
-SaveResult RewriteInPlace(const std::string& target, std::string_view text) {
+SaveResult RewriteInPlace(const std::string& target, std::string_view text,
+                          const FileIdentity* read) {
     Descriptor fd(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return SaveResult::cannot_open;
+    if (read && read->exists &&
+        (st.st_dev != read->device || st.st_ino != read->inode))
+        return SaveResult::replaced;
+    // Old contents read short could not be put back whole.
     std::string old;
-    if (!ReadWhole(fd.get(), old))
+    if (!ReadWhole(fd.get(), old) || old.size() != static_cast<std::size_t>(st.st_size))
         return SaveResult::write_failed;
     std::string back;
     const bool written = WriteAt(fd.get(), text, 0) &&
                          sys::ftruncate(fd.get(), static_cast<off_t>(text.size())) == 0 &&
                          sys::fsync(fd.get()) == 0 && ReadWhole(fd.get(), back) && back == text;
-    if (written)
+    if (!written) {
+        PutBack(fd.get(), old);
+        return SaveResult::write_failed;
+    }
+    // A close can still report a delayed write: a second descriptor of the
+    // file stays open to put the old contents back then.
+    Descriptor spare(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (fd.Close())
         return SaveResult::saved;
-    // Blocks the old contents held are still allocated: writing them back
-    // does not need new space.
-    WriteAt(fd.get(), old, 0);
-    sys::ftruncate(fd.get(), static_cast<off_t>(old.size()));
-    sys::fsync(fd.get());
+    if (spare.ok())
+        PutBack(spare.get(), old);
     return SaveResult::write_failed;
 }
 
@@ -198,16 +227,34 @@ SaveResult WriteDevice(const std::string& target, std::string_view text) {
 
 } // namespace
 
-SaveResult SaveTextFile(const char* path, std::string_view text) {
+FileIdentity IdentityOf(const char* path) {
+    FileIdentity id;
+    if (!path || path[0] == '\0')
+        return id;
+    struct stat st {};
+    id.link = ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+    if (::stat(path, &st) == 0) {
+        id.exists = true;
+        id.device = static_cast<std::uint64_t>(st.st_dev);
+        id.inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+    return id;
+}
+
+namespace {
+
+SaveResult Save(const char* path, std::string_view text, const FileIdentity* read) {
     if (!path || path[0] == '\0')
         return SaveResult::cannot_open;
+    if (!StillLeadsTo(path, read))
+        return SaveResult::replaced;
     const std::string target = FollowLinks(path);
     if (target.empty())
         return SaveResult::cannot_open;
     struct stat st {};
+    bool in_place = false;
     if (::stat(target.c_str(), &st) != 0) {
-        bool in_place = false;
-        return errno == ENOENT ? Replace(target, nullptr, text, in_place)
+        return errno == ENOENT ? Replace(target, nullptr, text, path, read, in_place)
                                : SaveResult::cannot_open;
     }
     if (S_ISCHR(st.st_mode))
@@ -224,10 +271,18 @@ SaveResult SaveTextFile(const char* path, std::string_view text) {
     }
     // A new file in its place would part it from its other names.
     if (st.st_nlink > 1)
-        return RewriteInPlace(target, text);
-    bool in_place = false;
-    const SaveResult replaced = Replace(target, &st, text, in_place);
-    return in_place ? RewriteInPlace(target, text) : replaced;
+        return RewriteInPlace(target, text, read);
+    const SaveResult replaced = Replace(target, &st, text, path, read, in_place);
+    return in_place ? RewriteInPlace(target, text, read) : replaced;
+}
+
+} // namespace
+
+SaveResult SaveTextFile(const char* path, std::string_view text, FileIdentity* read) {
+    const SaveResult result = Save(path, text, read);
+    if (read && (result == SaveResult::saved || result == SaveResult::not_lasting))
+        *read = IdentityOf(path);
+    return result;
 }
 
 } // namespace dos

@@ -2,7 +2,8 @@
 // kept in the text file that VORA_BOOK_MARK names and rewritten whole after
 // every change. The file is held line by line as it was read, so that a
 // save writes back every line nobody changed as it was: blank lines, lines
-// past the hundredth bookmark, their own line ends.
+// past the hundredth bookmark, their own line ends. A file not read whole,
+// or no longer the one read, is never written: its lines would be lost.
 #include "Bookmarks.h"
 
 #include <algorithm>
@@ -34,6 +35,11 @@ constexpr const char* kOpenError =
     "Could not open BookMark File.  Check enviroment variable VORA_BOOK_MARK";
 constexpr const char* kWriteError =
     "Could not write BookMark File.  Bookmarks are kept until the next save.";
+constexpr const char* kReadError = "Could not read BookMark File.  It is left as it is.";
+constexpr const char* kReplacedError =
+    "BookMark File was replaced since it was read.  It is left as it is.";
+constexpr const char* kNotLastingError =
+    "BookMark File saved, but not flushed to disk: a crash may undo it.";
 constexpr int kPageRows = 10;
 // Lines the program writes end as the format has it.
 constexpr const char* kLineEnd = "\r\n";
@@ -46,6 +52,16 @@ struct FileLine {
 // The file as read and changed since, and where its listed bookmarks are.
 std::vector<FileLine> file_lines;
 std::vector<std::size_t> listed;
+
+// The name read, what it led to then, and whether all of it was read.
+std::string read_name;
+dos::FileIdentity read_identity;
+bool read_whole = true;
+
+// Whether the list came from the file vorabookmark names now.
+bool ReadFromThisName() {
+    return vorabookmark && read_name == vorabookmark;
+}
 
 void Relist() {
     listed.clear();
@@ -65,7 +81,9 @@ std::string Shown(const std::string& line) {
 }
 
 void Append(std::string text) {
-    if (!file_lines.empty() && file_lines.back().end.empty())
+    // A last line without a line end, or with a bare CR (which ends no line
+    // the next time the file is read), gets one.
+    if (!file_lines.empty() && file_lines.back().end != "\n" && file_lines.back().end != "\r\n")
         file_lines.back().end = kLineEnd;
     file_lines.push_back({std::move(text), kLineEnd});
     Relist();
@@ -108,23 +126,36 @@ std::uint64_t OffsetOf(const std::string& line) {
 void read_book_marks() {
     file_lines.clear();
     Relist();
+    read_name = vorabookmark ? vorabookmark : "";
+    read_identity = dos::IdentityOf(vorabookmark);
+    read_whole = true;
     if (!vorabookmark || dos::CouldBlock(vorabookmark, dos::OpenFor::Reading))
         return;
     dos::Stream in(vorabookmark, "rb");
-    if (!in)
+    if (!in) {
+        // A file there that we cannot read is not ours to replace.
+        read_whole = !read_identity.exists;
         return;
+    }
     LineReader reader(in.get());
     std::string text;
     while (reader.Next(text))
         file_lines.push_back({text, std::string(reader.End())});
     Relist();
+    // A file replaced while it was read: what was read is not what is there.
+    read_whole = !reader.Failed() && dos::IdentityOf(vorabookmark) == read_identity;
 }
 
 void SaveBookMarks() {
+    const bool same_name = ReadFromThisName();
+    if (same_name && !read_whole) {
+        ErrorBox(kReadError);
+        return;
+    }
     std::string text;
     for (const FileLine& line : file_lines)
         text += line.text + line.end;
-    switch (dos::SaveTextFile(vorabookmark, text)) {
+    switch (dos::SaveTextFile(vorabookmark, text, same_name ? &read_identity : nullptr)) {
     case dos::SaveResult::saved:
         break;
     case dos::SaveResult::cannot_open:
@@ -132,6 +163,12 @@ void SaveBookMarks() {
         break;
     case dos::SaveResult::write_failed:
         ErrorBox(kWriteError);
+        break;
+    case dos::SaveResult::replaced:
+        ErrorBox(kReplacedError);
+        break;
+    case dos::SaveResult::not_lasting:
+        ErrorBox(kNotLastingError);
         break;
     }
 }
@@ -162,7 +199,8 @@ void MarkBookMark() {
 
 void BookMarkOptions() {
     if (bookmarks::Count() == 0) {
-        ErrorBox("You haven't saved any bookmarks yet.");
+        ErrorBox(ReadFromThisName() && !read_whole ? kReadError
+                                                   : "You haven't saved any bookmarks yet.");
         return;
     }
     int& selected = bookmarks::selected;
