@@ -1,10 +1,9 @@
 // The list view: the file as text lines, or as fixed-length records, laid
 // out from the read buffer on every redraw; and the record-length dialog.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/HexView.h"
@@ -34,76 +33,31 @@ void DrawRecordLengthBox(std::uint32_t length) {
     box.SetStaticWindow();
 }
 
-// The passes over unseen rests of records that the last layouts made: a
-// redraw, or a step of one line, finds most of them again.
-struct UnseenPass {
-    std::uint64_t at, x, to, x_to;
-};
-struct PassMemo {
-    const VoraFile* file = nullptr;
-    std::string name;
-    std::uint64_t filesize = 0, record = 0;
-    std::array<bool, 256> specials{};
-    std::vector<UnseenPass> passes;
-};
-constexpr std::size_t kMemoPasses = 128;
+// The most bytes one display line is laid out from. A line whose end lies
+// further (a long record, a long run of hidden carriage returns) ends the
+// view after the columns it shows: a redraw reads at most rows times this,
+// however large the file and however long its lines.
+constexpr std::uint64_t kLongestLine = std::uint64_t{1} << 20;
 
-// Goes over the bytes from at on that fill the record without being shown,
-// up to the first tab, carriage return or line feed (as shown), the end of
-// the record or the end of the file; x follows the columns. False when Esc
-// stopped it.
-bool PassUnseen(const VoraFile& f, FileReader& reader, const ByteSet& specials,
-                std::uint64_t& at, std::uint64_t& x) {
-    static PassMemo memo;
-    std::array<bool, 256> members{};
-    for (int b = 0; b < 256; ++b)
-        members[static_cast<std::size_t>(b)] = specials.Has(static_cast<std::uint8_t>(b));
-    if (memo.file != &f || memo.name != f.GetFileName() || memo.filesize != f.filesize ||
-        memo.record != f.listrecordlength || memo.specials != members) {
-        memo.file = &f;
-        memo.name = f.GetFileName();
-        memo.filesize = f.filesize;
-        memo.record = f.listrecordlength;
-        memo.specials = members;
-        memo.passes.clear();
+// The bytes from file offset at on, at most limit of them: from the buffer
+// while it holds them, else from the file.
+const std::uint8_t* BytesFrom(const VoraFile& f, FileReader& reader, std::uint64_t at,
+                              std::uint64_t limit, std::size_t& count) {
+    const std::uint64_t index = at - f.bufferreadoffset;
+    if (at >= f.bufferreadoffset && index < BUFFERBYTES) {
+        const std::uint64_t have = BUFFERBYTES - index;
+        count = static_cast<std::size_t>(have < limit ? have : limit);
+        return f.buffer.get() + index;
     }
-    for (const UnseenPass& p : memo.passes) {
-        if (p.at == at && p.x == x) {
-            at = p.to;
-            x = p.x_to;
-            return true;
-        }
-    }
-    const std::uint64_t fill = f.listrecordlength - x + 1;
-    const std::uint64_t limit = fill < f.filesize - at ? fill : f.filesize - at;
-    std::uint64_t special = 0;
-    UnseenPass pass{at, x, 0, 0};
-    switch (FindForward(reader, specials, at, limit, special)) {
-    case ScanEnd::stopped:
-        return false;
-    case ScanEnd::found:
-        x += special - at;
-        at = special;
-        break;
-    case ScanEnd::none:
-        x += limit;
-        at += limit;
-        break;
-    }
-    pass.to = at;
-    pass.x_to = x;
-    if (memo.passes.size() == kMemoPasses)
-        memo.passes.erase(memo.passes.begin());
-    memo.passes.push_back(pass);
-    return true;
+    return reader.From(at, limit, count);
 }
 
 // Lays out the bytes from the top of the view: line feeds end lines, carriage
 // returns are hidden, a tab is four blanks, other control codes show as ".",
 // a line ends after listrecordlength columns, and only 80 columns are drawn.
 // The bytes come from the buffer and, while the window is not full, from the
-// file after it; the unseen rest of a long record is passed over in large
-// reads, which Esc stops.
+// file after it; the unseen rest of a long record is passed over with the
+// fast find, up to the next byte that is not a plain column.
 void LayOutList(const VoraFile& f, VirtWindow& win) {
     const std::uint64_t rows = static_cast<std::uint64_t>(win.height);
     const std::uint64_t columns = static_cast<std::uint64_t>(win.width);
@@ -111,6 +65,12 @@ void LayOutList(const VoraFile& f, VirtWindow& win) {
     std::uint64_t x = 1, y = 1;
     FileReader reader(f);
     const ByteSet specials = BytesShownAs(f, {10, 13, 9});
+    std::array<std::uint8_t, 256> shown{};
+    for (int b = 0; b < 256; ++b) {
+        auto c = static_cast<std::uint8_t>(b);
+        f.TableConvert(&c, 1);
+        shown[static_cast<std::size_t>(b)] = c;
+    }
 
     auto put = [&](char ch) {
         if (x > record)
@@ -123,42 +83,54 @@ void LayOutList(const VoraFile& f, VirtWindow& win) {
     };
 
     std::uint64_t at = f.bufferreadoffset + f.listviewoffset;
+    std::uint64_t line_start = at;
     while (at < f.filesize && y <= rows) {
-        if (x > columns && x <= record) {
-            // Nothing more of this line shows: only its end matters.
-            if (!PassUnseen(f, reader, specials, at, x))
-                return;
-            if (x > record) {
-                ++y;
-                x = 1;
-                continue;
+        if (at - line_start >= kLongestLine)
+            return;
+        const std::uint64_t left = f.filesize - at;
+        const std::uint64_t room = line_start + kLongestLine - at;
+        std::size_t count = 0;
+        const std::uint8_t* p = BytesFrom(f, reader, at, left < room ? left : room, count);
+        if (count == 0)
+            return;
+        std::size_t i = 0;
+        auto new_line = [&] {
+            ++y;
+            x = 1;
+            line_start = at + i;
+        };
+        while (i < count && y <= rows) {
+            if (x > columns && x <= record) {
+                // Nothing more of this line shows: only its end matters.
+                const std::size_t run = specials.FindFirst(p + i, count - i);
+                const std::uint64_t fill = record - x + 1;
+                if (run >= fill) {
+                    i += static_cast<std::size_t>(fill);
+                    new_line();
+                    continue;
+                }
+                x += run;
+                i += run;
+                if (i == count)
+                    break;
             }
-            if (at >= f.filesize)
-                break;
+            const std::uint8_t c = shown[p[i++]];
+            if (c == 10) {
+                new_line();
+            } else if (c == 13) {
+                // hidden: takes no column, nor do the ones after it
+                while (i < count && shown[p[i]] == 13)
+                    ++i;
+            } else if (c == 9) {
+                for (int k = 0; k < 4; ++k)
+                    put(' ');
+            } else {
+                put(ShownCharacter(c));
+            }
+            if (c != 13 && c != 10 && x > record)
+                new_line();
         }
-        std::uint8_t c = 0;
-        const std::uint64_t index = at - f.bufferreadoffset;
-        if (index < BUFFERBYTES)
-            c = f.buffer[index];
-        else if (!reader.ByteAt(at, c))
-            break;
-        ++at;
-        f.TableConvert(&c, 1);
-        if (c == 10) {
-            ++y;
-            x = 1;
-        } else if (c == 13) {
-            // hidden: takes no column
-        } else if (c == 9) {
-            for (int i = 0; i < 4; ++i)
-                put(' ');
-        } else {
-            put(ShownCharacter(c));
-        }
-        if (c != 13 && c != 10 && x > record) {
-            ++y;
-            x = 1;
-        }
+        at += i;
     }
 }
 
