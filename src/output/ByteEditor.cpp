@@ -251,23 +251,107 @@ private:
     editmodetype editmode_ = EDITHEX;
 };
 
-// Whether the file is no longer the one the view read: another program
-// changed its length or wrote to it, or its name now leads to another file.
-bool ChangedOnDisk(const VoraFile& file) {
-    const dos::FileStamp now = dos::Stamp(file.fhandle);
-    return now.length < 0 || now != file.readstamp ||
-           static_cast<std::uint64_t>(now.length) != file.filesize ||
-           !dos::SameFile(file.fhandle, file.filename.data());
+// What stands in the way of a save, as the disk shows it just before.
+enum class Obstacle { none, other_file, changed, unreadable };
+
+// Whether saving would write over something the user did not see: the name
+// now leads to another file, the file no longer reaches the last changed
+// byte, or a byte on disk under the edit is no longer the one the editor
+// started from. A touch, or bytes written elsewhere in the file (by another
+// slot too), stand in no save's way.
+Obstacle CheckOnDisk(const VoraFile& file, const std::uint8_t* editbuff, std::uint32_t length,
+                     int& err) {
+    if (!dos::SameFile(file.fhandle, file.filename.data()))
+        return Obstacle::other_file;
+    const std::uint8_t* const view = file.buffer.get() + file.windowoffset;
+    std::uint32_t first = 0, end = length;
+    while (first < end && editbuff[first] == view[first])
+        ++first;
+    while (end > first && editbuff[end - 1] == view[end - 1])
+        --end;
+    if (first == end)
+        return Obstacle::none;
+    const std::uint64_t viewstart = file.bufferreadoffset + file.windowoffset;
+    const std::int64_t now = dos::filelength(file.fhandle);
+    if (now < 0) {
+        err = dos::last_error();
+        return Obstacle::unreadable;
+    }
+    if (static_cast<std::uint64_t>(now) < viewstart + end)
+        return Obstacle::changed;
+    std::array<std::uint8_t, kEditBytes> ondisk{};
+    const std::uint32_t count = end - first;
+    const long got = dos::lseek(file.fhandle, static_cast<std::int64_t>(viewstart + first),
+                                dos::SEEK_FROM_START) < 0
+                         ? -1
+                         : dos::read(file.fhandle, ondisk.data(), count);
+    if (got < 0) {
+        err = dos::last_error();
+        return Obstacle::unreadable;
+    }
+    // Fewer bytes than the length promised: cut meanwhile.
+    if (got != static_cast<long>(count))
+        return Obstacle::changed;
+    for (std::uint32_t i = first; i < end; ++i)
+        if (editbuff[i] != view[i] && ondisk[i - first] != view[i])
+            return Obstacle::changed;
+    return Obstacle::none;
 }
 
-void ReportChangedOnDisk() {
-    ErrorBox("The file changed on disk since it was read: nothing saved.");
+void ReportWithError(const char* text, int err) {
+    char line[76];
+    std::snprintf(line, sizeof line, "%s%s", text, std::strerror(err));
+    ErrorBox(line);
 }
 
-void ReportFailedSave(int err) {
-    char text[72];
-    std::snprintf(text, sizeof text, "Could not save the changes: %s", std::strerror(err));
-    ErrorBox(text);
+// Opens the file the name leads to now in place of the one the slot read,
+// for writing if it may; false, and the slot as it was, when none opens.
+bool ReopenByName(VoraFile& file) {
+    int writemode = 1;
+    int handle = dos::open(file.filename.data(), dos::O_READWRITE);
+    if (handle < 0) {
+        writemode = 0;
+        handle = dos::open(file.filename.data(), dos::O_READONLY);
+    }
+    if (handle < 0)
+        return false;
+    dos::close(file.fhandle);
+    file.fhandle = handle;
+    file.writemode = writemode;
+    file.TakeUpFile();
+    return true;
+}
+
+// Says why nothing was saved, and has the slot take up the file as it is
+// now, so that the next edit starts from what the disk holds.
+void Refuse(VoraFile& file, Obstacle why, int err) {
+    switch (why) {
+    case Obstacle::other_file:
+        if (ReopenByName(file))
+            ErrorBox("Another file now has this name: nothing saved; it is shown now.");
+        else
+            ErrorBox("The name no longer leads to the file that was read: nothing saved.");
+        break;
+    case Obstacle::changed:
+        file.TakeUpFile();
+        ErrorBox("The file changed on disk since it was read: nothing saved.");
+        break;
+    case Obstacle::unreadable:
+        ReportWithError("Could not read the file to check it, nothing saved: ", err);
+        break;
+    case Obstacle::none:
+        break;
+    }
+}
+
+// True when nothing stands in the way of the save; else says what does.
+bool MaySave(VoraFile& file, const EditSession& session) {
+    int err = 0;
+    const Obstacle why = CheckOnDisk(file, session.Copy(), session.Length(), err);
+    if (why == Obstacle::none)
+        return true;
+    Refuse(file, why, err);
+    return false;
 }
 
 // Writes each run of changed bytes in place, then flushes them to the disk;
@@ -278,6 +362,7 @@ void SaveEdits(VoraFile& file, const std::uint8_t* editbuff, std::uint32_t buffe
     const std::uint64_t viewstart = file.bufferreadoffset + file.windowoffset;
     const int fhandle = file.fhandle;
     auto at = [&](std::uint32_t i) { return static_cast<std::int64_t>(viewstart + i); };
+    bool reached = false; // some changed byte is in the file
     std::uint32_t i = 0;
     while (i < bufferlength) {
         if (editbuff[i] == view[i]) {
@@ -294,13 +379,21 @@ void SaveEdits(VoraFile& file, const std::uint8_t* editbuff, std::uint32_t buffe
             const int err = dos::last_error();
             std::array<std::uint8_t, kEditBytes> ondisk{};
             if (dos::lseek(fhandle, at(i), dos::SEEK_FROM_START) >= 0 &&
-                dos::read(fhandle, ondisk.data(), count) == static_cast<long>(count))
+                dos::read(fhandle, ondisk.data(), count) == static_cast<long>(count)) {
+                reached = reached || std::memcmp(view + i, ondisk.data(), count) != 0;
                 std::memcpy(view + i, ondisk.data(), count);
+            } else {
+                // What the failed write left cannot be told.
+                reached = true;
+            }
             file.readstamp = dos::Stamp(fhandle);
-            ReportFailedSave(err);
+            ReportWithError(reached ? "Part of the change may have reached the file: "
+                                    : "Could not save the changes: ",
+                            err);
             return;
         }
         std::memcpy(view + i, editbuff + i, count);
+        reached = true;
         i = end;
     }
     const bool flushed = dos::commit(fhandle) == 0;
@@ -308,17 +401,13 @@ void SaveEdits(VoraFile& file, const std::uint8_t* editbuff, std::uint32_t buffe
     // The file as the editor's own hand left it: the view holds its bytes.
     file.readstamp = dos::Stamp(fhandle);
     if (!flushed)
-        ReportFailedSave(err);
+        ReportWithError("Could not flush the changes to the disk: ", err);
 }
 
 // The question, asked only when a byte differs, and the answer acted on.
 void OfferSave(VoraFile& file, const EditSession& session) {
-    if (!session.Changed())
+    if (!session.Changed() || !MaySave(file, session))
         return;
-    if (ChangedOnDisk(file)) {
-        ReportChangedOnDisk();
-        return;
-    }
     char question[80];
     std::snprintf(question, sizeof question, "%lu Byte Buffer has been modified. SAVE (Y/N)?",
                   static_cast<unsigned long>(session.Length()));
@@ -327,10 +416,8 @@ void OfferSave(VoraFile& file, const EditSession& session) {
         return;
     }
     // The question may have waited while another program wrote.
-    if (ChangedOnDisk(file)) {
-        ReportChangedOnDisk();
+    if (!MaySave(file, session))
         return;
-    }
     SaveEdits(file, session.Copy(), session.Length());
 }
 

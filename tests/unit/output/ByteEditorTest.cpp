@@ -3,17 +3,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "Keys.h"
 #include "MainLoop.h"
 #include "MenuLayout.h"
 #include "TestSupport.h"
+#include "platform/Console.h"
 #include "platform/DosFile.h"
+#include "platform/FileSeam.h"
 #include "shell/Screen.h"
 
 using dos::headless::AttrAtWait;
 using dos::headless::KeysLeft;
 using dos::headless::PushKeys;
+using dos::headless::PushResize;
 using dos::headless::PushTypeAhead;
 using dos::headless::RowTextAtWait;
 using dos::headless::WaitCount;
@@ -199,12 +208,13 @@ void ChangeUnseen(const std::string& path, std::uint64_t at, const std::string& 
 }
 
 TEST_F(ByteEditorTest, OnlyChangedBytesAreWritten) {
-    // Bytes 0 to 5 and 200 differ on disk from the view's copy. Of them the
-    // user changes 0, 1 and 4, types 2's old value over it and leaves 3, 5
-    // and 200 alone: only 0, 1 and 4 may be written.
+    // Bytes 2, 3, 5 and 200 differ on disk from the view's copy. The user
+    // changes 0, 1 and 4, types 2's old value over it and leaves 3, 5 and
+    // 200 alone: only 0, 1 and 4 may be written.
     TempFile file(std::vector<std::uint8_t>(300, 0));
     VoraFile& slot = Load(file);
-    ChangeUnseen(file.path(), 0, "abcdef");
+    ChangeUnseen(file.path(), 2, "cd");
+    ChangeUnseen(file.path(), 5, "f");
     ChangeUnseen(file.path(), 200, "~");
     PushKeys({'4', '1', '4', '2', '0', '0', kRight, '4', '4', kEsc, 'y'});
     slot.Edit();
@@ -219,37 +229,333 @@ TEST_F(ByteEditorTest, OnlyChangedBytesAreWritten) {
     EXPECT_EQ(file.Contents(), want);
 }
 
-TEST_F(ByteEditorTest, AFileChangedOnDiskIsNotWritten) {
-    // Cut short or written by another program since the view read it: the
-    // editor says so and writes nothing (no zeros up to the edit).
+constexpr std::uint64_t k4GiB = 1ull << 32;
+constexpr const char* kChanged = "The file changed on disk since it was read: nothing saved.";
+constexpr const char* kOtherFile =
+    "Another file now has this name: nothing saved; it is shown now.";
+constexpr const char* kNoFile =
+    "The name no longer leads to the file that was read: nothing saved.";
+
+// Gives the file at path the times of the file at like, to the nanosecond.
+void TakeTimes(const std::string& path, const std::string& like) {
+    struct stat st {};
+    ASSERT_EQ(::stat(like.c_str(), &st), 0);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// What another program does to the open file while the user edits the
+// byte at, and what the editor must make of it.
+struct Meddling {
+    const char* name;
+    void (*change)(const std::string& path, std::uint64_t size, std::uint64_t at);
+    const char* refusal; // nullptr: the save goes ahead
+    // The file's length by its name afterwards; 0 when the name leads nowhere.
+    std::uint64_t (*length)(std::uint64_t size, std::uint64_t at);
+};
+
+void Touch(const std::string& p, std::uint64_t, std::uint64_t) {
+    fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(1));
+}
+
+// A file of the same length and times, bytes 0x22 around at, renamed over
+// the one the slot read.
+void RenameOver(const std::string& p, std::uint64_t size, std::uint64_t at) {
+    const std::string other = fs::path(p).parent_path() / "other.bin";
+    ASSERT_TRUE(testsupport::MakeSparse(other, size, {{at - 16, std::string(32, '\x22')}}));
+    TakeTimes(other, p);
+    fs::rename(other, p);
+}
+
+std::uint64_t Kept(std::uint64_t size, std::uint64_t) {
+    return size;
+}
+
+const Meddling kMeddlings[] = {
+    {"touched", Touch, nullptr, Kept},
+    {"grown",
+     [](const std::string& p, std::uint64_t size, std::uint64_t) {
+         fs::resize_file(p, size + 100000);
+     },
+     nullptr, [](std::uint64_t size, std::uint64_t) { return size + 100000; }},
+    {"written beside the edit, time put back",
+     [](const std::string& p, std::uint64_t, std::uint64_t at) { ChangeUnseen(p, at + 1, "x"); },
+     nullptr, Kept},
+    {"written at its start, time moved",
+     [](const std::string& p, std::uint64_t size, std::uint64_t at) {
+         ChangeUnseen(p, 7, "x");
+         Touch(p, size, at);
+     },
+     nullptr, Kept},
+    {"cut just past the edit",
+     [](const std::string& p, std::uint64_t, std::uint64_t at) { fs::resize_file(p, at + 1); },
+     nullptr, [](std::uint64_t, std::uint64_t at) { return at + 1; }},
+    {"written under the edit, time put back",
+     [](const std::string& p, std::uint64_t, std::uint64_t at) { ChangeUnseen(p, at, "z"); },
+     kChanged, Kept},
+    {"cut to the edit",
+     [](const std::string& p, std::uint64_t, std::uint64_t at) { fs::resize_file(p, at); },
+     kChanged, [](std::uint64_t, std::uint64_t at) { return at; }},
+    {"cut to 100 bytes",
+     [](const std::string& p, std::uint64_t, std::uint64_t) { fs::resize_file(p, 100); }, kChanged,
+     [](std::uint64_t, std::uint64_t) { return std::uint64_t{100}; }},
+    {"renamed over by a file of the same length and time", RenameOver, kOtherFile, Kept},
+    {"removed", [](const std::string& p, std::uint64_t, std::uint64_t) { fs::remove(p); }, kNoFile,
+     [](std::uint64_t, std::uint64_t) { return std::uint64_t{0}; }},
+};
+
+TEST_F(ByteEditorTest, TheGuardRefusesOnlyASaveOverBytesTheUserDidNotSee) {
+    // Near the start, past 1 MiB and past 4 GiB: 0x11 around the edit, holes
+    // elsewhere. The user types 41 over byte at and answers Y; after a
+    // refusal the slot shows the file as it is now, and the next edit, 42
+    // at the cursor, saves.
+    struct Place {
+        std::uint64_t size, at;
+    } places[] = {{8000, 5000}, {3000000, (1u << 20) + 600}, {k4GiB + 70000, k4GiB + 5000}};
+    for (const Place& place : places) {
+        for (const Meddling& m : kMeddlings) {
+            SCOPED_TRACE(std::string(m.name) + " at " + std::to_string(place.at));
+            testsupport::ResetProgram();
+            testsupport::SparseFile file(place.size, {{place.at - 16, std::string(32, '\x11')}});
+            const std::string kept = fs::path(file.path()).parent_path() / "kept.bin";
+            fs::create_hard_link(file.path(), kept);
+            VoraFile& slot = vorafile[0];
+            ASSERT_TRUE(OpenInSlot(slot, file.path()));
+            slot.GotoOffset(place.at);
+            m.change(file.path(), place.size, place.at);
+            const std::string before = testsupport::BytesAt(file.path(), place.at - 1, 3);
+
+            PushKeys({'4', '1', kEsc});
+            PushKeys({m.refusal ? kEsc : 'y'});
+            slot.Edit();
+            EXPECT_EQ(KeysLeft(), 0u);
+            EXPECT_EQ(Showed("Byte Buffer has been modified"), !m.refusal) << "asked only to save";
+            for (const char* refusal : {kChanged, kOtherFile, kNoFile})
+                EXPECT_EQ(Showed(refusal), refusal == m.refusal) << refusal;
+
+            const std::uint64_t length = m.length(place.size, place.at);
+            std::string want = before;
+            if (!m.refusal)
+                want[1] = '\x41';
+            EXPECT_EQ(testsupport::BytesAt(file.path(), place.at - 1, 3), want);
+            if (m.refusal == kOtherFile || m.refusal == kNoFile) {
+                EXPECT_EQ(testsupport::BytesAt(kept, place.at - 1, 3), std::string(3, '\x11'))
+                    << "nor the file that was read";
+            }
+            if (length == 0) {
+                EXPECT_FALSE(fs::exists(file.path()));
+                continue;
+            }
+            EXPECT_EQ(fs::file_size(file.path()), length);
+            const std::uint64_t cursor = std::min(place.at, length - 1);
+            EXPECT_EQ(slot.GetCurrentOffset(), cursor);
+            if (m.refusal) {
+                EXPECT_EQ(slot.GetFileSize(), length) << "the slot takes up the file";
+            }
+
+            PushKeys({'4', '2', kEsc, 'y'});
+            slot.Edit();
+            EXPECT_EQ(KeysLeft(), 0u);
+            EXPECT_EQ(testsupport::BytesAt(file.path(), cursor, 1), "\x42");
+            EXPECT_EQ(fs::file_size(file.path()), length);
+            if (m.refusal == kOtherFile) {
+                EXPECT_EQ(testsupport::BytesAt(kept, place.at - 1, 3), std::string(3, '\x11'));
+            }
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Runs a step of another program while the save question waits for its
+// answer: the key script's new terminal size calls the console's resize
+// handler from inside that wait, before the answer is read.
+class WhileTheQuestionWaits {
+public:
+    explicit WhileTheQuestionWaits(std::function<void()> step) {
+        Step() = std::move(step);
+        dos::SetResizeHandler([](int rows) {
+            dos::ResizeScreen(rows);
+            if (Step())
+                std::exchange(Step(), nullptr)();
+        });
+    }
+    ~WhileTheQuestionWaits() {
+        dos::SetResizeHandler(nullptr);
+        Step() = nullptr;
+    }
+    WhileTheQuestionWaits(const WhileTheQuestionWaits&) = delete;
+    WhileTheQuestionWaits& operator=(const WhileTheQuestionWaits&) = delete;
+
+private:
+    static std::function<void()>& Step() {
+        static std::function<void()> step;
+        return step;
+    }
+};
+
+TEST_F(ByteEditorTest, TheFileIsCheckedAgainAfterTheQuestion) {
+    for (const Meddling& m : kMeddlings) {
+        SCOPED_TRACE(m.name);
+        testsupport::ResetProgram();
+        testsupport::SparseFile file(8000, {{4984, std::string(32, '\x11')}});
+        const std::string kept = fs::path(file.path()).parent_path() / "kept.bin";
+        fs::create_hard_link(file.path(), kept);
+        VoraFile& slot = Load(file, 5000);
+        const WhileTheQuestionWaits meanwhile([&] { m.change(file.path(), 8000, 5000); });
+        PushKeys({'4', '1', kEsc});
+        PushResize(80, 26);
+        PushKeys({'y'});
+        if (m.refusal)
+            PushKeys({kEsc});
+        slot.Edit();
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_TRUE(Showed("Byte Buffer has been modified"));
+        for (const char* refusal : {kChanged, kOtherFile, kNoFile})
+            EXPECT_EQ(Showed(refusal), refusal == m.refusal) << refusal;
+        // Nothing saved after a refusal: the edit is neither in the file the
+        // name leads to nor in the file that was read.
+        const bool saved = testsupport::BytesAt(file.path(), 5000, 1) == "\x41";
+        EXPECT_EQ(saved, !m.refusal);
+        EXPECT_EQ(testsupport::BytesAt(kept, 5000, 1) == "\x41", saved);
+    }
+}
+
+TEST_F(ByteEditorTest, TwoSlotsOfOneFileSaveInTurns) {
+    // Slots 0 and 1 show the same file. Each save changes the file's time;
+    // only an edit over a byte the other slot wrote, unseen, is refused.
+    TempFile file(std::vector<std::uint8_t>(300, 0));
+    VoraFile& first = Load(file);
+    VoraFile& second = vorafile[1];
+    ASSERT_TRUE(OpenInSlot(second, file.path()));
+    total_files_open = 2;
+    auto edit = [](VoraFile& slot, std::uint16_t at, std::initializer_list<int> keys) {
+        current_file = static_cast<std::uint16_t>(&slot - vorafile);
+        slot.row = static_cast<std::uint16_t>(at / 16);
+        slot.column = static_cast<std::uint16_t>(at % 16);
+        PushKeys(keys);
+        slot.Edit();
+        EXPECT_EQ(KeysLeft(), 0u);
+    };
+    std::vector<std::uint8_t> want(300, 0);
+    edit(first, 5, {'a', '1', kEsc, 'y'});
+    want[5] = 0xA1;
+    edit(first, 6, {'a', '2', kEsc, 'y'}); // a second save in the same view
+    want[6] = 0xA2;
+    edit(second, 100, {'b', '1', kEsc, 'y'});
+    want[100] = 0xB1;
+    edit(first, 7, {'a', '3', kEsc, 'y'}); // after a save from another slot
+    want[7] = 0xA3;
+    EXPECT_EQ(file.Contents(), want);
+    EXPECT_FALSE(Showed(kChanged));
+
+    edit(first, 100, {'c', '1', kEsc, kEsc}); // over slot 1's byte, unseen
+    EXPECT_TRUE(Showed(kChanged));
+    EXPECT_EQ(file.Contents(), want);
+    EXPECT_EQ(first.buffer[100], 0xB1) << "slot 0 shows the file as it is now";
+    edit(first, 100, {'c', '2', kEsc, 'y'});
+    want[100] = 0xC2;
+    edit(second, 5, {'b', '2', kEsc, kEsc}); // over slot 0's byte, unseen
+    edit(second, 5, {'b', '3', kEsc, 'y'});
+    want[5] = 0xB3;
+    EXPECT_EQ(file.Contents(), want);
+}
+
+TEST_F(ByteEditorTest, FailedWritesAndFlushesAreReportedAndTheViewShowsTheFile) {
+    // Two runs of changed bytes, 0-1 and 8-9, over 0x20; the system's calls
+    // fail as planned. The view keeps what the file holds.
+    using dos::seam::Call;
     struct Case {
         const char* name;
-        void (*change)(const std::string&);
-        std::size_t size;
-    } cases[] = {
-        {"cut to 100 bytes", [](const std::string& p) { fs::resize_file(p, 100); }, 100},
-        {"grown", [](const std::string& p) { fs::resize_file(p, 9000); }, 9000},
-        {"written, same length",
-         [](const std::string& p) {
-             ChangeUnseen(p, 7, "x");
-             fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(1));
-         },
-         8000},
+        dos::seam::Fault fault;
+        const char* message;
+        std::vector<std::uint8_t> first8;
+    };
+    const std::vector<std::uint8_t> none(10, 0x20);
+    auto with = [&](std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
+        std::vector<std::uint8_t> v = none;
+        for (const auto& [at, value] : bytes)
+            v[static_cast<std::size_t>(at)] = value;
+        return v;
+    };
+    const Case cases[] = {
+        {"first write fails",
+         {Call::Write, 1, EIO, -1},
+         "Could not save the changes: Input/output error",
+         none},
+        {"first write stops after a byte",
+         {Call::Write, 1, ENOSPC, 1},
+         "Part of the change may have reached the file: No space left on device",
+         with({{0, 0x41}})},
+        {"second write fails",
+         {Call::Write, 2, ENOSPC, -1},
+         "Part of the change may have reached the file: No space left on device",
+         with({{0, 0x41}, {1, 0x42}})},
+        {"flush fails",
+         {Call::Sync, 1, EIO, -1},
+         "Could not flush the changes to the disk: Input/output error",
+         with({{0, 0x41}, {1, 0x42}, {8, 0x43}, {9, 0x44}})},
+        {"reading back before the question fails",
+         {Call::Read, 1, EIO, -1},
+         "Could not read the file to check it, nothing saved: Input/output error",
+         none},
+        {"reading back after the question fails",
+         {Call::Read, 2, EIO, -1},
+         "Could not read the file to check it, nothing saved: Input/output error",
+         none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ResetProgram();
-        TempFile file(std::vector<std::uint8_t>(8000, 0x11));
-        VoraFile& slot = Load(file, 5000);
-        c.change(file.path());
-        const auto changed = file.Contents();
-        PushKeys({'4', '1', kEsc, kEsc});
+        TempFile file(none);
+        VoraFile& slot = Load(file);
+        const dos::seam::Scope seam;
+        dos::seam::Plan(c.fault);
+        PushKeys({'4', '1', '4', '2', kRight, kRight, kRight, kRight, kRight, kRight, '4', '3', '4',
+                  '4', kEsc});
+        if (c.fault.call != Call::Read || c.fault.nth != 1)
+            PushKeys({'y'});
+        PushKeys({kEsc});
         slot.Edit();
         EXPECT_EQ(KeysLeft(), 0u);
-        EXPECT_TRUE(Showed("The file changed on disk since it was read: nothing saved."));
-        EXPECT_FALSE(Showed("Byte Buffer has been modified")) << "no question to answer";
-        EXPECT_EQ(file.Contents(), changed);
-        EXPECT_EQ(file.Contents().size(), c.size);
+        EXPECT_TRUE(Showed(c.message)) << c.message;
+        EXPECT_EQ(file.Contents(), c.first8);
+        EXPECT_EQ(std::vector<std::uint8_t>(slot.buffer.get(), slot.buffer.get() + 10), c.first8);
+    }
+}
+
+TEST_F(ByteEditorTest, TheCharacterColumnShowsControlCodesAsTheViewDoes) {
+    // The first line typed over in hex digits, bytes 0x00 to 0x1F among
+    // them; the editor's character column against the view's after the save.
+    const std::vector<int> typed = {'0', '0', '0', '7', '0', 'a', '0', 'd', '1', 'b', '1',
+                                    'f', '2', '0', '4', '1', '7', 'f', '8', '0', 'f', 'f',
+                                    '2', '5', 'c', '1', '0', '8', '0', '9', '1', '0'};
+    struct Case {
+        bool ebcdic;
+        const char* chars; // nullptr: as the view draws them
+    } cases[] = {{false, "...... A\x7f\x80\xff%\xc1..."}, {true, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ebcdic ? "EBCDIC" : "plain");
+        testsupport::ResetProgram();
+        testsupport::ShowMainScreen();
+        TempFile file(std::vector<std::uint8_t>(32, 0x55));
+        VoraFile& slot = Load(file);
+        slot.using_EBCDIC = c.ebcdic ? 1 : 0;
+        slot.Display();
+        PushKeys(typed);
+        PushKeys({kTab, kUp, kEsc, 'y'});
+        slot.Edit();
+        EXPECT_EQ(KeysLeft(), 0u);
+        // The row as the editor left it, while the question waits below it.
+        const std::string edited = RowTextAtWait(WaitCount() - 1, 2).substr(61, 16);
+        slot.Display();
+        const std::string view = testsupport::Row(2).substr(61, 16);
+        EXPECT_EQ(edited, view);
+        if (c.chars) {
+            EXPECT_EQ(edited, c.chars);
+        }
+        for (char ch : edited)
+            EXPECT_GE(static_cast<unsigned char>(ch), 32) << "no control code reaches the screen";
     }
 }
 
