@@ -95,4 +95,49 @@ TEST_F(LineScanTest, FileSearchesKeepToTheirLimits) {
     EXPECT_EQ(dos::headless::KeysLeft(), 0u);
 }
 
+// The same past 4 GiB: every offset is the file's own, none taken modulo
+// 2^32 (a search from just below 4 GiB finds the line end just past it, not
+// the one at the start of the file).
+TEST_F(LineScanTest, FileSearchesPastFourGibibytes) {
+    const std::uint64_t g4 = std::uint64_t{1} << 32;
+    const std::uint64_t size = g4 + (std::uint64_t{3} << 20);
+    testsupport::SparseFile file(size, {{5, "\n"}, {g4 - 3, "A\n"}, {g4 + 7, "\nB"}, {size - 2, "\nZ"}});
+    VoraFile& f = vorafile[0];
+    ASSERT_TRUE(testsupport::OpenInSlot(f, file.path()));
+    ByteSet lf;
+    lf.Add('\n');
+    FileReader reader(f);
+    const struct {
+        bool forward;
+        std::uint64_t from, limit;
+        ScanEnd end;
+        std::uint64_t at;
+    } cases[] = {
+        {true, g4 - 1, 1000, ScanEnd::found, g4 + 7},
+        {true, g4 + 8, 1 << 20, ScanEnd::none, 0},
+        {true, g4 + 8, size, ScanEnd::found, size - 2},
+        {false, g4 + 7, 1000, ScanEnd::found, g4 - 2},
+        {false, size, 1 << 20, ScanEnd::found, size - 2},
+        {false, g4 - 2, 1 << 20, ScanEnd::none, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.forward << " " << c.from << " " << c.limit);
+        std::uint64_t at = 0;
+        const ScanEnd end = c.forward ? FindForward(reader, lf, c.from, c.limit, at)
+                                      : FindBackward(reader, lf, c.from, c.limit, at);
+        EXPECT_EQ(end, c.end);
+        if (c.end == ScanEnd::found) {
+            EXPECT_EQ(at, c.at);
+        }
+    }
+    std::uint8_t b = 0;
+    for (const auto& [offset, want] : {std::pair<std::uint64_t, std::uint8_t>{g4 - 3, 'A'},
+                                       {g4 + 8, 'B'}, {size - 1, 'Z'}, {g4, 0}}) {
+        SCOPED_TRACE(offset);
+        ASSERT_TRUE(reader.ByteAt(offset, b));
+        EXPECT_EQ(b, want);
+    }
+    EXPECT_FALSE(reader.ByteAt(size, b)) << "no byte at the end";
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
+#include "platform/FileSeam.h"
 #include "shell/Screen.h"
 
 namespace {
@@ -20,6 +21,7 @@ using dos::headless::PushText;
 using testsupport::OpenInSlot;
 using testsupport::ProgramTest;
 using testsupport::Row;
+using testsupport::SparseFile;
 using testsupport::TempFile;
 
 constexpr int kRows = 21; // display rows of a 25-row screen: screen rows 2 to 22
@@ -45,6 +47,15 @@ protected:
     }
     VoraFile& OpenList(const std::string& text) {
         return OpenList(std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    // The same with a sparse file: zeros but for the pieces.
+    VoraFile& OpenSparseList(std::uint64_t size, const std::vector<testsupport::Piece>& pieces) {
+        file = std::make_unique<SparseFile>(size, pieces);
+        VoraFile& f = vorafile[0];
+        EXPECT_TRUE(OpenInSlot(f, file->path()));
+        if (f.mode == HEXVIEW)
+            f.ToggleView();
+        return f;
     }
     // Display line n (from 1) as shown.
     static std::string Line(int n) { return Row(n + 1); }
@@ -364,6 +375,91 @@ TEST_F(ListViewTest, HugeRecordLengthsReadOnlyTheBuffer) {
     f.Home();
     f.DisplayList();
     EXPECT_EQ(Lines(), (Texts{std::string(80, 'w')})) << "one line: no line feed ends it";
+}
+
+// A redraw reads at most a mebibyte for each line it shows, however far the
+// end of a line lies: a line that ends within its mebibyte is laid out
+// whole, a longer one ends the view after its shown columns.
+TEST_F(ListViewTest, ARedrawReadsAtMostAMebibyteALine) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    std::vector<testsupport::Piece> full_lines;
+    for (std::uint64_t n = 1; n <= kRows + 1; ++n)
+        full_lines.push_back({n * kMiB - 1, "\n"});
+    struct Case {
+        const char* name;
+        std::uint64_t size;
+        std::vector<testsupport::Piece> pieces;
+        std::uint32_t record;
+        bool zero_is_cr; // a table that shows the zeros as hidden carriage returns
+        Texts want;
+    } cases[] = {
+        // A mebibyte of carriage returns with its line feed, a line, then a
+        // mebibyte and one of carriage returns before the next line feed.
+        {"hidden carriage returns", std::uint64_t{1} << 30,
+         {{kMiB - 1, "\n"}, {kMiB, "next\n"}, {2 * kMiB + 5, "\nunseen\n"}}, 80, true,
+         {"", "next"}},
+        {"a record that ends gigabytes on", 5ULL << 30, {{3ULL << 30, "\nunseen\n"}},
+         4294941760u, false, {std::string(80, '.')}},
+        {"lines of a mebibyte each", (kRows + 2) * kMiB, full_lines, 4294941760u, false,
+         Texts(kRows, std::string(80, '.'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ResetProgram();
+        CreateTitles();
+        VoraFile& f = OpenSparseList(c.size, c.pieces);
+        f.listrecordlength = c.record;
+        if (c.zero_is_cr) {
+            for (int i = 0; i < 256; ++i)
+                f.table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+            f.table[0] = 13;
+            f.using_table = 1;
+        }
+        const dos::seam::Scope seam;
+        f.DisplayList();
+        EXPECT_EQ(Lines(), c.want);
+        // Reads come in pieces of at most 256 KiB: a few for each line.
+        EXPECT_LE(dos::seam::Calls(dos::seam::Call::Read), 5 * kRows);
+        f.using_table = 0;
+    }
+}
+
+// The list view past 4 GiB with a record length of 40000 (4294941760): the
+// steps search for line ends across the 4 GiB line and the redraw reads past
+// the buffer there, each at its own offset.
+TEST_F(ListViewTest, PastFourGibibytesWithARecordLength) {
+    const std::uint64_t lf = (std::uint64_t{1} << 32) + 12345;
+    const std::string wide(100000, 'w');
+    const std::string first = "past four\tGiB\r\n";
+    const std::string text = first + wide + "\nafter\n";
+    VoraFile& f = OpenSparseList(6ULL << 30, {{lf, "\n" + text}});
+    f.listrecordlength = 4294941760u;
+    const std::uint64_t past = lf + 1;
+    const std::string dots(80, '.');
+    // After the text the zeros run on to the end of the file in one record.
+    const Texts from_text = {"past four    GiB", std::string(80, 'w'), "after", dots};
+    const struct Step {
+        int key;
+        std::uint64_t top;
+        Texts lines;
+    } steps[] = {
+        {kDown, 4294941760u, {dots, "past four    GiB", std::string(80, 'w'), "after", dots}},
+        {kDown, past, from_text},
+        {kDown, past + first.size(), {std::string(80, 'w'), "after", dots}},
+        {kDown, past + first.size() + wide.size() + 1, {"after", dots}},
+        {kUp, past + first.size(), {std::string(80, 'w'), "after", dots}},
+        {kUp, past, from_text},
+        // Back over the line feed, then a whole record: no line end before.
+        {kUp, past - 4294941760u, {dots}},
+        {kEnd, (6ULL << 30) - 1, {"."}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "key " << s.key << " to " << s.top);
+        ASSERT_TRUE(testsupport::MoveByKey(f, s.key));
+        EXPECT_EQ(f.GetCurrentOffset(), s.top);
+        f.DisplayList();
+        EXPECT_EQ(Lines(), s.lines);
+    }
 }
 
 TEST_F(ListViewTest, RecordLengthDialog) {
