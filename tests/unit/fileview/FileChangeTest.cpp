@@ -283,4 +283,33 @@ TEST_F(FileChangeTest, GrownFileIsTakenUpAtTheNextMovement) {
     Walk(4, 150);
 }
 
+TEST_F(FileChangeTest, TakingUpTheFileReadsItAnewWhereTheViewStands) {
+    OpenWith(Bytes(100000, 0));
+    Apply(kJump, 40000);
+    Apply(kDown, 0);
+    Apply(kRight, 0);
+    VoraFile& f = Slot();
+    const auto window = f.windowoffset;
+    const auto row = f.row, column = f.column;
+
+    // Written in place, the length kept: only taking up shows the new bytes.
+    Overwrite(39990, Bytes(64, 50));
+    f.TakeUpFile();
+    TakeSnapshot();
+    ExpectView();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(f.windowoffset, window);
+    EXPECT_EQ(f.row, row);
+    EXPECT_EQ(f.column, column);
+
+    // Cut before the cursor: the cursor on the new last byte.
+    Truncate(40010);
+    f.TakeUpFile();
+    length_seen_ = disk_.size();
+    TakeSnapshot();
+    EXPECT_EQ(f.filesize, 40010u);
+    EXPECT_EQ(f.GetCurrentOffset(), 40009u);
+    ExpectView();
+}
+
 } // namespace
