@@ -17,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/FileSeam.h"
 
 namespace fs = std::filesystem;
 using dos::SaveResult;
 using dos::SaveTextFile;
+using dos::seam::Call;
 
 namespace {
 
@@ -70,6 +72,26 @@ std::string LongText(char fill) {
     text[1048600] = '@';
     return text;
 }
+
+// A terminal of the test's own: a character device that takes what is
+// written to it, for the save's device path.
+class OwnTerminal {
+public:
+    OwnTerminal() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            if (const char* name = ::ptsname(master))
+                path = name;
+    }
+    ~OwnTerminal() {
+        if (master >= 0)
+            ::close(master);
+    }
+    OwnTerminal(const OwnTerminal&) = delete;
+    OwnTerminal& operator=(const OwnTerminal&) = delete;
+    int master = -1;
+    std::string path; // empty when the system gave none
+};
 
 class SafeSaveTest : public ::testing::Test {
 protected:
@@ -206,8 +228,25 @@ TEST_F(SafeSaveTest, AFailedWriteLeavesTheOldContents) {
 
 TEST_F(SafeSaveTest, DevicesAndOtherKindsOfFile) {
     EXPECT_EQ(SaveTextFile("/dev/null", "gone\r\n"), SaveResult::saved);
-    EXPECT_EQ(SaveTextFile("/dev/full", "no room\r\n"), SaveResult::write_failed);
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+    // A device that fails a write, a flush or the close says so.
+    const OwnTerminal terminal;
+    if (terminal.path.empty()) {
+        ADD_FAILURE() << "no terminal to write to";
+    } else {
+        const dos::seam::Scope seam;
+        ASSERT_EQ(SaveTextFile(terminal.path.c_str(), "shown\r\n"), SaveResult::saved);
+        EXPECT_GE(dos::seam::Calls(Call::Sync), 1);
+        for (const dos::seam::Fault& fault :
+             {dos::seam::Fault{Call::Write, 1, ENOSPC, -1}, dos::seam::Fault{Call::Write, 1, EIO, 3},
+              dos::seam::Fault{Call::Sync, 1, EIO, -1}, dos::seam::Fault{Call::Close, 1, EIO, -1}}) {
+            SCOPED_TRACE(static_cast<int>(fault.call));
+            dos::seam::Plan(fault);
+            EXPECT_EQ(SaveTextFile(terminal.path.c_str(), "no room\r\n"), SaveResult::write_failed);
+            dos::seam::Clear();
+        }
+        EXPECT_TRUE(fs::is_character_file(terminal.path));
+    }
 
     const std::string fifo = dir.path() + "/pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -240,6 +279,201 @@ TEST_F(SafeSaveTest, AFileOfAnotherOwnerKeepsItsOwner) {
     EXPECT_EQ(Stat(path).st_uid, kNobody);
     EXPECT_EQ(Stat(path).st_gid, kNobody);
     EXPECT_EQ(Stat(path).st_mode & 07777, 0640u);
+}
+
+// Every call a save makes is failed in turn, once with an error and once
+// cut short, through the file seam. A save that says saved holds the new
+// text; one that says write_failed holds the old, byte for byte, with
+// nothing left beside it; not_lasting (a failed flush of the directory)
+// holds the new. No failed write, flush, rename, truncate or read passes
+// for saved, and a failed close is reported at least where it counts.
+TEST_F(SafeSaveTest, EveryFailedCallOfASaveIsReportedAndLosesNothing) {
+    std::string old(40000, 'o'); // past the first read block
+    old[33000] = '#';
+    const std::string text = LongText('n'); // past 1 MiB
+    const std::string other = dir.path() + "/other-name";
+    const struct {
+        const char* what;
+        bool exists;
+        bool linked;      // another hard link: rewritten in place
+        bool has_dir_sync; // replaced by a rename: its directory flushed
+    } ways[] = {
+        {"a new file", false, false, true},
+        {"a file replaced", true, false, true},
+        {"a file with another hard link", true, true, false},
+    };
+    constexpr Call kCalls[] = {Call::Read, Call::Write, Call::Sync,
+                               Call::Rename, Call::Truncate, Call::Close};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        auto prepare = [&] {
+            fs::remove(path);
+            fs::remove(other);
+            if (way.exists)
+                Write(path, old);
+            if (way.linked)
+                fs::create_hard_link(path, other);
+        };
+        auto check = [&](SaveResult result, bool may_pass, bool may_not_last) {
+            const bool new_text = result == SaveResult::saved || result == SaveResult::not_lasting;
+            EXPECT_TRUE(result == SaveResult::write_failed || (result == SaveResult::saved && may_pass) ||
+                        (result == SaveResult::not_lasting && may_not_last))
+                << static_cast<int>(result);
+            if (new_text) {
+                EXPECT_EQ(Read(path), text);
+            } else if (way.exists) {
+                EXPECT_EQ(Read(path), old);
+            } else {
+                EXPECT_FALSE(fs::exists(path));
+            }
+            if (way.linked) {
+                EXPECT_EQ(Read(other), Read(path));
+            }
+            EXPECT_TRUE(Others(dir.path(), {"marks.txt", "other-name"}).empty());
+        };
+
+        // Unhindered, the save flushes what it wrote; its calls are counted.
+        prepare();
+        int counts[std::size(kCalls)];
+        {
+            const dos::seam::Scope seam;
+            ASSERT_EQ(SaveTextFile(path.c_str(), text), SaveResult::saved);
+            check(SaveResult::saved, true, false);
+            EXPECT_GE(dos::seam::Calls(Call::Sync), way.has_dir_sync ? 2 : 1);
+            for (std::size_t k = 0; k < std::size(kCalls); ++k)
+                counts[k] = dos::seam::Calls(kCalls[k]);
+        }
+        for (std::size_t k = 0; k < std::size(kCalls); ++k) {
+            const Call call = kCalls[k];
+            bool close_reported = false, not_lasting_seen = false;
+            // Every call of a kind, or its first and last few where there
+            // are many (the reads of a long file).
+            for (int nth = 1; nth <= counts[k]; ++nth) {
+                if (counts[k] > 8 && nth > 3 && nth < counts[k] - 2)
+                    continue;
+                for (const auto& [error, partial] : {std::pair{EIO, -1L}, std::pair{0, 100L}}) {
+                    if (error == 0 && call != Call::Read && call != Call::Write)
+                        continue; // only reads and writes come back short
+                    SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << " #"
+                                                    << nth << " errno " << error);
+                    prepare();
+                    const dos::seam::Scope seam;
+                    dos::seam::Plan({call, nth, error, partial});
+                    const SaveResult result = SaveTextFile(path.c_str(), text);
+                    // A short write is written on; a short read may pass
+                    // only where it read nothing that matters.
+                    const bool may_pass = error == 0 || call == Call::Close;
+                    const bool may_not_last = call == Call::Sync && way.has_dir_sync;
+                    check(result, may_pass, may_not_last);
+                    close_reported |= call == Call::Close && result == SaveResult::write_failed;
+                    not_lasting_seen |= result == SaveResult::not_lasting;
+                }
+            }
+            if (call == Call::Close) {
+                EXPECT_TRUE(close_reported) << "no failed close was reported";
+            }
+            if (call == Call::Sync) {
+                EXPECT_EQ(not_lasting_seen, way.has_dir_sync)
+                    << "a failed flush of the directory is told apart";
+            }
+        }
+        if (way.linked) {
+            // Old contents read short, then a flush that fails: what goes
+            // back must be the old contents whole.
+            prepare();
+            const dos::seam::Scope seam;
+            dos::seam::Plan({Call::Read, 1, 0, 100});
+            dos::seam::Plan({Call::Sync, 1, EIO, -1});
+            check(SaveTextFile(path.c_str(), text), false, false);
+        }
+    }
+}
+
+// A caller that read the file saves only while the name leads to it still.
+TEST_F(SafeSaveTest, ANameThatNoLongerLeadsToTheFileReadIsNotWrittenThrough) {
+    const std::string victim = dir.path() + "/victim";
+    const std::string elsewhere = dir.path() + "/elsewhere";
+    const std::string text = LongText('n');
+    const struct {
+        const char* what;
+        bool existed; // a file at the name when it was read
+        bool hard_linked;
+        std::function<void()> change;
+    } cases[] = {
+        {"replaced by a link", true, false,
+         [&] {
+             fs::remove(path);
+             fs::create_symlink(victim, path);
+         }},
+        {"replaced by another file of the same length", true, false,
+         [&] {
+             Write(elsewhere, "old\r\n");
+             fs::rename(elsewhere, path);
+         }},
+        {"with another hard link, replaced by another file", true, true,
+         [&] {
+             Write(elsewhere, "old\r\n");
+             fs::rename(elsewhere, path);
+             fs::create_hard_link(path, elsewhere);
+         }},
+        {"a link where there was nothing", false, false,
+         [&] { fs::create_symlink(victim, path); }},
+        {"a file where there was nothing", false, false, [&] { Write(path, "old\r\n"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            fs::remove(e.path());
+        Write(victim, "precious");
+        if (c.existed)
+            Write(path, "old\r\n");
+        if (c.hard_linked)
+            fs::create_hard_link(path, dir.path() + "/second");
+        dos::FileIdentity read = dos::IdentityOf(path.c_str());
+        EXPECT_EQ(read.exists, c.existed);
+        c.change();
+        const bool was_link = fs::is_symlink(path);
+        const dos::FileIdentity before = read;
+        EXPECT_EQ(SaveTextFile(path.c_str(), text, &read), SaveResult::replaced);
+        EXPECT_TRUE(read == before) << "what was read stays what was read";
+        EXPECT_EQ(Read(victim), "precious");
+        EXPECT_EQ(fs::is_symlink(path), was_link);
+        if (!was_link) {
+            EXPECT_EQ(Read(path), "old\r\n");
+        }
+    }
+
+    // Unchanged, a name saves again and again, each save the file read by
+    // the next; a name whose file went saves anew.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        fs::remove(e.path());
+    dos::FileIdentity read = dos::IdentityOf(path.c_str());
+    for (const char* step : {"made", "replaced", "replaced again"}) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(SaveTextFile(path.c_str(), text + step, &read), SaveResult::saved);
+        EXPECT_EQ(Read(path), text + step);
+        EXPECT_TRUE(read == dos::IdentityOf(path.c_str()));
+    }
+    fs::remove(path);
+    EXPECT_EQ(SaveTextFile(path.c_str(), "anew", &read), SaveResult::saved);
+    EXPECT_EQ(Read(path), "anew");
+
+    // A link read as a link is written through, and stays.
+    Write(victim, "linked");
+    fs::remove(path);
+    fs::create_symlink(victim, path);
+    read = dos::IdentityOf(path.c_str());
+    EXPECT_TRUE(read.link);
+    ASSERT_EQ(SaveTextFile(path.c_str(), "through", &read), SaveResult::saved);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(Read(victim), "through");
+    // Led to another file by the same link name: refused.
+    Write(elsewhere, "other");
+    fs::remove(path);
+    fs::create_symlink(elsewhere, path);
+    EXPECT_EQ(SaveTextFile(path.c_str(), "lost", &read), SaveResult::replaced);
+    EXPECT_EQ(Read(elsewhere), "other");
+    EXPECT_EQ(Read(victim), "through");
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "platform/Stream.h"
 
+#include <cerrno>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/FileSeam.h"
 
 namespace {
 
@@ -33,11 +35,18 @@ TEST(StreamTest, ClosesOnceOnEveryWayOutAndReportsTheClose) {
     EXPECT_FALSE(out.Close()) << "a closed stream has nothing to close";
 
     EXPECT_FALSE(dos::Stream((dir.path() + "/no/such").c_str(), "rb").IsOpen());
-    // A full device takes the bytes into the buffer and fails at the close.
-    dos::Stream full("/dev/full", "wb");
-    ASSERT_TRUE(full);
-    std::fputs("lost", full.get());
-    EXPECT_FALSE(full.Close());
+    // A disk without room takes the bytes into the buffer and fails at the
+    // close; so does a close that reports a delayed write.
+    for (const dos::seam::Fault& fault :
+         {dos::seam::Fault{dos::seam::Call::Write, 1, ENOSPC, -1},
+          dos::seam::Fault{dos::seam::Call::Close, 1, EIO, -1}}) {
+        const dos::seam::Scope seam;
+        dos::Stream full(path.c_str(), "wb");
+        ASSERT_TRUE(full);
+        dos::seam::Plan(fault);
+        std::fputs("lost", full.get());
+        EXPECT_FALSE(full.Close());
+    }
 }
 
 TEST(StreamTest, AStreamOpenedElsewhereIsClosedByItsOwnCloserOnce) {

@@ -1,7 +1,10 @@
 #include "tools/Bookmarks.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -10,12 +13,15 @@
 
 #include "Keys.h"
 #include "TestSupport.h"
+#include "platform/FileSeam.h"
+#include "shell/Keys.h"
 
 using dos::headless::KeysLeft;
 using dos::headless::PushKeys;
 using dos::headless::PushText;
 using dos::headless::RowTextAtWait;
 using dos::headless::WaitCount;
+using dos::seam::Call;
 
 namespace fs = std::filesystem;
 
@@ -27,6 +33,11 @@ constexpr const char* kOpenError =
     "Could not open BookMark File.  Check enviroment variable VORA_BOOK_MARK";
 constexpr const char* kWriteError =
     "Could not write BookMark File.  Bookmarks are kept until the next save.";
+constexpr const char* kReadError = "Could not read BookMark File.  It is left as it is.";
+constexpr const char* kReplacedError =
+    "BookMark File was replaced since it was read.  It is left as it is.";
+constexpr const char* kNotLastingError =
+    "BookMark File saved, but not flushed to disk: a crash may undo it.";
 
 // The list window, 75 x 20, stands at column 3, row 2 of the 80 x 25
 // screen: inner row r is screen row r + 2, inner column c screen column c + 3.
@@ -348,7 +359,6 @@ TEST_F(BookmarksTest, SaveFailuresAreReportedAndKeepTheList) {
         {"no such directory", "/nonexistent-dir-of-vora/marks.txt", kOpenError},
         {"a directory", "/", kOpenError},
         {"a pipe nobody reads, which would never open", fifo.c_str(), kOpenError},
-        {"a device without room", "/dev/full", kWriteError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,6 +440,269 @@ TEST_F(BookmarksTest, ALockedDirectoryOrOtherHardLinksRewriteTheFileInPlace) {
     std::ifstream in(other, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), File());
     EXPECT_EQ(fs::hard_link_count(path), 2u);
+}
+
+// n bookmarks of 22 bytes, "0000000000 line 0000" and CR LF, each followed
+// by blank lines: a file as long as a test needs, with few bookmarks.
+std::string Spread(int n, int blanks) {
+    std::string text;
+    char line[32];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line, "%010d line %04d\r\n", i, i);
+        text += line;
+        for (int b = 0; b < blanks; ++b)
+            text += "\r\n";
+    }
+    return text;
+}
+
+TEST_F(BookmarksTest, AFileNotReadWholeIsNeverWritten) {
+    // Past the first block: 60 bookmarks, 622 bytes apart.
+    const std::string text = Spread(60, 300);
+    const struct {
+        const char* what;
+        dos::seam::Fault fault;
+        int listed; // -1: any number short of the whole
+    } cases[] = {
+        {"the first read fails", {Call::Read, 1, EIO, -1}, 0},
+        {"a read fails after 100 bytes", {Call::Read, 1, EIO, 100}, 1},
+        {"the second read fails", {Call::Read, 2, EIO, -1}, -1},
+        {"a read fails far into the file", {Call::Read, 4, EIO, -1}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary) << text;
+        const dos::seam::Scope seam;
+        dos::seam::Plan(c.fault);
+        read_book_marks();
+        if (c.listed >= 0) {
+            EXPECT_EQ(bookmarks::Count(), c.listed);
+        } else {
+            EXPECT_LT(bookmarks::Count(), 60);
+        }
+        // The list, closed with Esc; then a mark.
+        if (bookmarks::Count() == 0) {
+            PushKeys({kEsc});
+            BookMarkOptions();
+            EXPECT_TRUE(ScreenHas(WaitCount() - 1, kReadError));
+        } else {
+            PushKeys({kDown, kEsc, kEsc});
+            BookMarkOptions();
+            EXPECT_TRUE(ScreenHas(WaitCount() - 1, kReadError));
+        }
+        EXPECT_EQ(KeysLeft(), 0u);
+        const int before = bookmarks::Count();
+        PushText("note");
+        PushKeys({kEnter, kEsc});
+        MarkBookMark();
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_TRUE(ScreenHas(WaitCount() - 1, kReadError));
+        EXPECT_EQ(bookmarks::Count(), before + 1) << "the new bookmark stays in the list";
+        EXPECT_EQ(dos::seam::Calls(Call::Write), 0);
+        EXPECT_EQ(dos::seam::Calls(Call::Rename), 0);
+        EXPECT_EQ(File(), text);
+    }
+
+    // A file there that cannot be read is not written either.
+    std::ofstream(path, std::ios::binary) << "0000000001 kept\r\n";
+    testsupport::AsUnprivilegedUser({dir.path()}, [&] {
+        ::chmod(path.c_str(), 0200);
+        read_book_marks();
+        PushText("note");
+        PushKeys({kEnter, kEsc});
+        MarkBookMark();
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_TRUE(ScreenHas(WaitCount() - 1, kReadError));
+        ::chmod(path.c_str(), 0644);
+    });
+    EXPECT_EQ(File(), "0000000001 kept\r\n");
+
+    // Read whole at last, the list saves again.
+    Load(text);
+    Mark("note");
+    EXPECT_EQ(File(), text + "0000000000 note\r\n");
+}
+
+TEST_F(BookmarksTest, ANewBookmarkAfterAnyLastLineEndIsListedAfterARestart) {
+    const struct {
+        const char* end;    // of the file's last line
+        const char* joined; // that line as a mark leaves it
+    } cases[] = {
+        {"", "\r\n"}, {"\n", "\n"}, {"\r\n", "\r\n"}, {"\r", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.end)));
+        bookmarks::selected = 0;
+        Load(std::string("0000000016 start") + c.end);
+        vorafile[0].GotoOffset(0);
+        Mark("second");
+        const std::string want = std::string("0000000016 start") + c.joined + "0000000000 second\r\n";
+        EXPECT_EQ(File(), want);
+        read_book_marks(); // as a restart does
+        ASSERT_EQ(bookmarks::Count(), 2);
+        EXPECT_EQ(bookmarks::Line(0), "0000000016 start");
+        EXPECT_EQ(bookmarks::Line(1), "0000000000 second");
+        EXPECT_EQ(EnterOnSelected(), 16u);
+        bookmarks::selected = 1;
+        vorafile[0].GotoOffset(300);
+        PushKeys({kEnter});
+        BookMarkOptions();
+        EXPECT_EQ(vorafile[0].GetCurrentOffset(), 0u);
+        EXPECT_EQ(File(), want);
+    }
+}
+
+TEST_F(BookmarksTest, AFileReplacedSinceItWasReadIsLeftAsItIs) {
+    const std::string victim = dir.path() + "/victim";
+    const std::string other = dir.path() + "/other";
+    const struct {
+        const char* what;
+        bool existed;
+        std::function<void()> change;
+    } cases[] = {
+        {"by a link", true,
+         [&] {
+             fs::remove(path);
+             fs::create_symlink(victim, path);
+         }},
+        {"by another file", true,
+         [&] {
+             std::ofstream(other, std::ios::binary) << "0000000001 one\r\n";
+             fs::rename(other, path);
+         }},
+        {"a link where there was none", false, [&] { fs::create_symlink(victim, path); }},
+        {"a file where there was none", false,
+         [&] { std::ofstream(path, std::ios::binary) << "0000000001 one\r\n"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path);
+        std::ofstream(victim, std::ios::binary) << "precious";
+        if (c.existed) {
+            Load(Lines({"0000000001 one"}));
+        } else {
+            read_book_marks();
+        }
+        c.change();
+        const std::string there = fs::is_symlink(path) ? "" : File();
+        for (int step = 0; step < 2; ++step) {
+            if (step == 0) {
+                PushText("note");
+                PushKeys({kEnter, kEsc});
+                MarkBookMark();
+            } else {
+                PushKeys({kEsc, kEsc});
+                BookMarkOptions();
+            }
+            EXPECT_EQ(KeysLeft(), 0u);
+            EXPECT_TRUE(ScreenHas(WaitCount() - 1, kReplacedError));
+        }
+        EXPECT_EQ(bookmarks::Count(), c.existed ? 2 : 1);
+        std::ifstream v(victim, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(v), {}), "precious");
+        if (!there.empty()) {
+            EXPECT_EQ(File(), there);
+        }
+    }
+
+    // A file removed since it was read is made anew: nothing is written over.
+    Load(Lines({"0000000001 one"}));
+    fs::remove(path);
+    Mark("two");
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_EQ(File(), Lines({"0000000001 one", "0000000000 two"}));
+    Mark("three");
+    EXPECT_EQ(File(), Lines({"0000000001 one", "0000000000 two", "0000000000 three"}));
+}
+
+// Every call of a save is failed in turn through the file seam: a failure
+// is told and the file keeps its bytes, or the save is whole and flushed.
+TEST_F(BookmarksTest, EverySaveFlushesAndAFailedCallIsToldWithTheFileKept) {
+    const std::string text = Spread(40, 14000); // past 1 MiB
+    const std::string saved = text + "0000000000 new\r\n";
+    // Each way of saving flushes what it wrote.
+    {
+        Load(text);
+        const dos::seam::Scope seam;
+        Mark("new");
+        EXPECT_GE(dos::seam::Calls(Call::Sync), 1);
+        EXPECT_EQ(File(), saved);
+        dos::seam::Clear();
+        PushKeys({kEsc});
+        BookMarkOptions();
+        EXPECT_GE(dos::seam::Calls(Call::Sync), 1);
+        EXPECT_EQ(File(), saved);
+        dos::seam::Clear();
+        PushKeys({'R', kEsc});
+        BookMarkOptions();
+        EXPECT_GE(dos::seam::Calls(Call::Sync), 1);
+        EXPECT_EQ(File(), saved.substr(22));
+    }
+    int counts[4];
+    constexpr Call kCalls[] = {Call::Write, Call::Sync, Call::Rename, Call::Close};
+    {
+        Load(text);
+        const dos::seam::Scope seam;
+        Mark("new");
+        for (std::size_t k = 0; k < std::size(kCalls); ++k)
+            counts[k] = dos::seam::Calls(kCalls[k]);
+    }
+    for (std::size_t k = 0; k < std::size(kCalls); ++k) {
+        const Call call = kCalls[k];
+        bool told = false;
+        for (int nth = 1; nth <= counts[k]; ++nth) {
+            for (const long partial : {-1L, 100L}) {
+                if (partial >= 0 && call != Call::Write)
+                    continue;
+                SCOPED_TRACE(testing::Message()
+                             << "call " << static_cast<int>(call) << " #" << nth << " " << partial);
+                Load(text);
+                const dos::seam::Scope seam;
+                dos::seam::Plan({call, nth, ENOSPC, partial});
+                PushText("new");
+                PushKeys({kEnter, kEsc});
+                MarkBookMark();
+                const bool boxed = KeysLeft() == 0;
+                if (!boxed)
+                    Vora_getch(); // the Esc no box took
+                const std::size_t last = WaitCount() - 1;
+                if (!boxed) {
+                    // Only a close of a descriptor that wrote nothing.
+                    EXPECT_EQ(call, Call::Close);
+                    EXPECT_EQ(File(), saved);
+                } else if (ScreenHas(last, kWriteError)) {
+                    EXPECT_EQ(File(), text);
+                    EXPECT_EQ(bookmarks::Count(), 41) << "the new bookmark stays in the list";
+                    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()),
+                                            fs::directory_iterator()),
+                              2)
+                        << "nothing left beside the file";
+                } else {
+                    EXPECT_TRUE(ScreenHas(last, kNotLastingError));
+                    EXPECT_EQ(call, Call::Sync);
+                    EXPECT_EQ(File(), saved) << "the list is in place";
+                }
+                told |= boxed;
+            }
+        }
+        EXPECT_TRUE(told) << "no failure of this call was told";
+    }
+
+    // After a failed save the list is whole in memory: the next save
+    // writes it all.
+    Load(text);
+    {
+        const dos::seam::Scope seam;
+        dos::seam::Plan({Call::Write, 1, ENOSPC, -1});
+        PushText("new");
+        PushKeys({kEnter, kEsc});
+        MarkBookMark();
+    }
+    EXPECT_EQ(File(), text);
+    PushKeys({kEsc});
+    BookMarkOptions();
+    EXPECT_EQ(KeysLeft(), 0u);
+    EXPECT_EQ(File(), saved);
 }
 
 } // namespace
