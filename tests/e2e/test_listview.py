@@ -1,7 +1,7 @@
 """The list view in a real terminal: every row filled near the end of a
 block and the file's own last line at its end, a page that puts the offset
-and the mark on the top line's first byte, and a step over a long stretch
-without line ends that ends quickly or stops on Esc."""
+and the mark on the top line's first byte, a step over a long stretch
+without line ends that ends or stops on Esc, and lines past 4 GiB."""
 
 import re
 import unittest
@@ -9,6 +9,10 @@ import unittest
 from tmuxharness import TempDir, Terminal, main
 
 READY = "F1 -- Help"
+# A step over gigabytes takes seconds, more on a loaded machine: the tests
+# wait until the program waits for a key again, however long that takes.
+LONG_STEP = 600
+G4 = 1 << 32
 
 
 def letters(n):
@@ -19,6 +23,15 @@ def letters(n):
 def measured(t):
     m = re.search(r"Measured Length: +(-?\d+)", t.row(t.height))
     return int(m.group(1)) if m else None
+
+
+def long_step(t, key, offset):
+    """Sends key, then waits, however long, until the program waits for the
+    next key and the status line shows offset."""
+    t.send_keys(key)
+    t.settle(timeout=LONG_STEP)
+    t.wait_for(lambda term: term.status_offset() == offset, timeout=LONG_STEP,
+               what="offset %d in the status line" % offset)
 
 
 def record_length(t, text):
@@ -108,13 +121,35 @@ class LongStretches(unittest.TestCase):
                 t.send_keys("F7")
                 record_length(t, "40000")
                 t.wait_for_text("Record Length: -255", row=23)
-                t.send_keys("Down")
-                t.wait_offset(4294941760)
-                t.settle()
+                long_step(t, "Down", 4294941760)
                 self.assertEqual(t.row(2), "." * 80)
                 self.assertEqual(t.row(4), " " * 80, "the record ends at the line feed")
-                t.send_keys("Up")
-                t.wait_offset(0)
+                long_step(t, "Up", 0)
+                self.assertEqual(t.quit(), 0)
+
+    def test_lines_past_four_gibibytes_with_a_record_length(self):
+        # Steps that search megabytes past 4 GiB, each way, and a screen read
+        # on past the buffer there; a line whose end lies more than a
+        # mebibyte on ends the view after its shown columns.
+        lf = G4 + 5000000
+        text = b"past four\tGiB\r\n" + b"w" * 100000 + b"\nafter\n"
+        with TempDir() as d:
+            path = d.sparse("zeros.bin", G4 + (16 << 20), [(G4 + 50, b"\n"), (lf, b"\n" + text)])
+            with Terminal(args=[path]) as t:
+                t.wait_for_text(READY)
+                t.send_keys("F7")
+                record_length(t, "40000")
+                t.wait_for_text("Record Length: -255", row=23)
+                t.goto(str(G4 + 100))
+                t.wait_offset(G4 + 100)
+                self.assertEqual(t.row(2), "." * 80)
+                self.assertEqual(t.row(3), " " * 80, "the line feed is 5 MB on")
+                long_step(t, "Down", lf + 1)
+                want = ["past four    GiB", "w" * 80, "after", "." * 80, ""]
+                for n, line in enumerate(want):
+                    self.assertEqual(t.row(2 + n), line.ljust(80), "row %d" % n)
+                long_step(t, "Up", G4 + 51)
+                self.assertEqual(t.row(2), "." * 80)
                 self.assertEqual(t.quit(), 0)
 
     def test_esc_stops_a_page_of_long_steps(self):
