@@ -1,8 +1,9 @@
 """The tools in a real terminal: a name that does not open keeps the slot, a
 directory of more entries than 16 bits count, the table loader's lines and
-the terminals it refuses, a bookmark save to a full device reported, and a
-bookmark past 4 GiB kept with the file's other lines and used after a
-restart."""
+the terminals it refuses, a bookmark save on a full disk reported, a
+bookmark file that could not be read left as it is, a last line ended by a
+bare CR and a bookmark past 4 GiB kept with the file's other lines and used
+after a restart."""
 
 import os
 import sys
@@ -122,26 +123,110 @@ class TableLoader(unittest.TestCase):
                 self.assertEqual(t.quit(), 0)
 
 
+WRITE_ERROR = "Could not write BookMark File.  Bookmarks are kept until the next save."
+READ_ERROR = "Could not read BookMark File.  It is left as it is."
+
+
 class BookmarkSaveThatFails(unittest.TestCase):
     def test_a_full_device_is_reported_and_the_list_kept(self):
         with TempDir() as d:
             d.file("data.bin", b"x" * 100)
-            with Terminal(args=["data.bin"], cwd=d.path, env={"VORA_BOOK_MARK": "/dev/full"}) as t:
+            kept = b"0000000042 kept\r\n"
+            marks = d.file("marks.txt", kept)
+            # The first two writes of the program, the two saves', find no room.
+            env = {"VORA_BOOK_MARK": marks, "VORA_FAULTS": "write 1 28; write 1 28"}
+            with Terminal(args=["data.bin"], cwd=d.path, env=env) as t:
                 t.wait_for_text("Filename: DATA.BIN", row=24)
                 t.send_keys("M-m")
                 t.wait_for_text("Enter current offset description")
                 t.send_text("no room")
                 t.send_keys("Enter")
-                t.wait_for_text("Could not write BookMark File.  Bookmarks are kept until the next save.")
+                t.wait_for_text(WRITE_ERROR)
                 t.send_keys("Escape")
                 t.wait_for_no_text("Could not write BookMark File.")
                 t.send_keys("M-b")
-                t.wait_for_text("==> 0000000000 no room")
+                t.wait_for_text("==> 0000000042 kept")
+                t.wait_for_text("    0000000000 no room")
                 t.send_keys("Escape")
                 t.wait_for_text("Could not write BookMark File.")
                 t.send_keys("Escape")
                 t.wait_for_no_text("Could not write BookMark File.")
                 self.assertEqual(t.quit(), 0)
+            with open(marks, "rb") as f:
+                self.assertEqual(f.read(), kept)
+            self.assertEqual(sorted(os.listdir(d.path)), ["data.bin", "marks.txt"])
+
+
+class BookmarkFileThatCannotBeRead(unittest.TestCase):
+    # 30 bookmarks of 19 bytes: the first 100 bytes hold five whole lines.
+    TEXT = b"".join(b"%010d mark%d\r\n" % (i, i % 10) for i in range(30))
+
+    def test_a_read_error_leaves_the_file_as_it_is(self):
+        for faults, listed in (("read 1 5", None), ("read 1 5 100", "0000000004 mark4")):
+            with self.subTest(faults=faults), TempDir() as d:
+                d.file("data.bin", b"x" * 100)
+                marks = d.file("marks.txt", self.TEXT)
+                env = {"VORA_BOOK_MARK": marks, "VORA_FAULTS": faults}
+                with Terminal(args=["data.bin"], cwd=d.path, env=env) as t:
+                    t.wait_for_text("Filename: DATA.BIN", row=24)
+                    t.send_keys("M-b")
+                    if listed:
+                        # The lines read before the error are listed, no more.
+                        t.wait_for_text("==> 0000000000 mark0")
+                        t.wait_for_text(listed)
+                        self.assertNotIn("0000000005", t.text())
+                        t.send_keys("Escape")
+                    t.wait_for_text(READ_ERROR)
+                    t.send_keys("Escape")
+                    t.wait_for_no_text("Could not read BookMark File.")
+                    t.send_keys("M-m")
+                    t.wait_for_text("Enter current offset description")
+                    t.send_text("new")
+                    t.send_keys("Enter")
+                    t.wait_for_text(READ_ERROR)
+                    t.send_keys("Escape")
+                    t.wait_for_no_text("Could not read BookMark File.")
+                    self.assertEqual(t.quit(), 0)
+                with open(marks, "rb") as f:
+                    self.assertEqual(f.read(), self.TEXT)
+                self.assertEqual(sorted(os.listdir(d.path)), ["data.bin", "marks.txt"])
+
+
+class BookmarkAfterABareCR(unittest.TestCase):
+    def test_both_bookmarks_are_chosen_after_a_restart(self):
+        with TempDir() as d:
+            d.file("data.bin", b"x" * 100)
+            marks = d.file("marks.txt", b"0000000016 start\r")
+            env = {"VORA_BOOK_MARK": marks}
+            with Terminal(args=["data.bin"], cwd=d.path, env=env) as t:
+                t.wait_for_text("Filename: DATA.BIN", row=24)
+                t.send_keys("M-m")
+                t.wait_for_text("Your current offset is: 0")
+                t.send_text("second")
+                t.send_keys("Enter")
+                t.wait_for_no_text("Enter Book Mark")
+                self.assertEqual(t.quit(), 0)
+            want = b"0000000016 start\r\n0000000000 second\r\n"
+            with open(marks, "rb") as f:
+                self.assertEqual(f.read(), want)
+
+            with Terminal(args=["data.bin"], cwd=d.path, env=env) as t:
+                t.wait_for_text("Filename: DATA.BIN", row=24)
+                # The list keeps its selection: the first, then one down.
+                for keys, line, offset in (([], "0000000016 start", 16),
+                                           (["Down"], "0000000000 second", 0)):
+                    t.send_keys("M-b")
+                    t.wait_for_text("Book Mark List")
+                    if keys:
+                        t.send_keys(*keys)
+                    t.wait_for_text("==> " + line)
+                    t.send_keys("Enter")
+                    t.wait_for_no_text("Book Mark List")
+                    t.wait_for(lambda s, o=offset: s.status_offset() == o, what="offset %d" % offset)
+                self.assertEqual(t.quit(), 0)
+            with open(marks, "rb") as f:
+                self.assertEqual(f.read(), want)
+
 
 class BookmarksPastFourGiB(unittest.TestCase):
     SIX_GIB = 6 << 30
