@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/StatusLine.h"
@@ -39,7 +40,7 @@ VoraFile::~VoraFile() {
 }
 
 int VoraFile::SetFileName(const char* name) {
-    filename[0] = '\0';
+    filename.clear();
     std::string full;
     if (name[0] != '\0' && !std::strchr(name, '/')) {
         full = dos::CurrentDirectory();
@@ -49,7 +50,7 @@ int VoraFile::SetFileName(const char* name) {
     full += name;
     if (full.size() > MAXFILENAME)
         return 0;
-    std::memcpy(filename.data(), full.c_str(), full.size() + 1);
+    filename = std::move(full);
     return 1;
 }
 
@@ -60,11 +61,11 @@ int VoraFile::Open() {
     }
     auto fail = [this](const char* text) {
         Report(text);
-        filename[0] = '\0';
+        filename.clear();
         filesize = 0;
         return 0;
     };
-    if (filename[0] == '\0')
+    if (filename.empty())
         return fail("File could not be opened");
 
     fhandle = dos::open(filename.data(), dos::O_READWRITE);
@@ -98,7 +99,7 @@ int VoraFile::Open() {
                 ErrorBox("Could not allocate buffer in function: VoraFile::Open");
             else
                 std::fputs("Could not allocate memory for file.\n", stderr);
-            filename[0] = '\0';
+            filename.clear();
             filesize = 0;
             return 0;
         }
@@ -112,7 +113,7 @@ int VoraFile::Open() {
 }
 
 std::string VoraFile::GetDisplayName() const {
-    std::string name = filename.data();
+    std::string name = filename;
     for (char& c : name)
         c = static_cast<char>(AsciiUpper(c));
     return name;

@@ -17,8 +17,9 @@ inline constexpr std::uint32_t BUFFERSLACK = 2000;
 // The read buffer: one block and the slack after it.
 inline constexpr std::uint32_t BUFFERBYTES = BUFFERSIZE + BUFFERSLACK;
 inline constexpr std::uint16_t SEARCHBUFFSIZE = 30000;
-// The longest full file name, as the 256-byte name buffer holds it.
-inline constexpr std::size_t MAXFILENAME = 255;
+// The longest full file name: the longest path Linux takes, less its NUL.
+// (DOS's 255 would refuse a long name in a deep directory.)
+inline constexpr std::size_t MAXFILENAME = 4095;
 
 enum viewmode { HEXVIEW = 0, LISTVIEW = 1 };
 // The display switches' truth values: TRUE_ is 0, as the program has it.
@@ -35,7 +36,7 @@ public:
     // 1 opened, 0 failed (reported in a box, or silently before the toolkit).
     int Open();
     void AquireFileName();
-    int FileOk() const { return filename[0] != '\0' ? 1 : 0; }
+    int FileOk() const { return filename.empty() ? 0 : 1; }
     void GotoOffset(std::uint64_t offs);
     void Cut();
     void SetRecordLength();
@@ -69,7 +70,7 @@ public:
     // The cursor's byte: counted in the read buffer, and in the file.
     std::uint64_t CursorInBuffer() const { return windowoffset + LINESIZE * row + column; }
     std::uint64_t GetCurrentOffset() const { return bufferreadoffset + CursorInBuffer(); }
-    const char* GetFileName() const { return filename.data(); }
+    const char* GetFileName() const { return filename.c_str(); }
     // The name as the screens show it: upper case. The file system always
     // gets the name as it was given.
     std::string GetDisplayName() const;
@@ -128,7 +129,7 @@ public:
     // saves only into the file whose bytes it shows.
     dos::FileStamp readstamp;
     // Full name as given to the file system; empty when the slot holds no file.
-    std::array<char, MAXFILENAME + 1> filename{};
+    std::string filename;
     viewmode mode = HEXVIEW;
     int writemode = 1;
     std::array<std::uint8_t, 256> table{};

@@ -337,11 +337,64 @@ TEST_F(FileChooserTest, EscapeLeavesTheSlotAsItWas) {
     }
 }
 
-TEST_F(FileChooserTest, NameTooLongForTheSlotIsRefusedAndTheSlotKept) {
+// A file name of length characters (".bin" at its end), and bytes that
+// tell where they were read.
+std::string LongName(std::size_t length) {
+    return std::string(length - 4, 'n') + ".bin";
+}
+std::string LongNameBytes(std::size_t length) {
+    return "file of a " + std::to_string(length) + "-character name";
+}
+
+TEST_F(FileChooserTest, NamesOfAnyLengthOpenFromTheListAndTheTypedField) {
+    // Past the 255 characters a full name once had to fit in.
+    const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e');
+    MakeDir(deep);
+    ASSERT_EQ(dos::chdir((here + "/" + deep).c_str()), 0);
+    for (const std::size_t length : {250, 255}) {
+        SCOPED_TRACE(length);
+        files.clear();
+        const std::string path = here + "/" + deep + "/" + LongName(length);
+        dir.Write(deep + "/" + LongName(length), LongNameBytes(length));
+        const std::size_t first = WaitCount();
+        PushKeys({kDown, kDown, kEnter});
+        EXPECT_NE(FileOpen(), 0);
+        EXPECT_EQ(KeysLeft(), 0u);
+        // The row keeps its columns: the name cut before the size.
+        EXPECT_EQ(NameAt(first, 3, 20), std::string(19, 'n') + "\xAF");
+        EXPECT_EQ(SizeAt(first, 3), Padded(std::to_string(LongNameBytes(length).size()), 10));
+        EXPECT_EQ(std::string(vorafile[0].GetFileName()), path);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(vorafile[0].buffer.get()),
+                              LongNameBytes(length).size()),
+                  LongNameBytes(length));
+        fs::remove(path);
+    }
+    dir.Write(deep + "/t.bin", "typed");
+    PushKeys({kEnter});
+    PushText("t.bin");
+    PushKeys({kEnter});
+    EXPECT_NE(FileOpen(), 0);
+    EXPECT_EQ(std::string(vorafile[0].GetFileName()), here + "/" + deep + "/t.bin");
+    EXPECT_EQ(vorafile[0].GetFileSize(), 5u);
+}
+
+TEST_F(FileChooserTest, NameTooLongForTheSystemIsRefusedAndTheSlotKept) {
     const std::string kept = dir.Write("kept.bin", "kkkk");
     ASSERT_TRUE(testsupport::OpenInSlot(vorafile[0], kept));
-    MakeFile(std::string(250, 'n')); // with the directory past the 255 a name may have
-    PushKeys({kDown, kDown, kDown, kEnter, kEsc});
+    // A directory so deep that it and a 250-character name pass the 4095
+    // characters of a path: the file is made and removed from inside it.
+    std::string deep = here;
+    while (deep.size() <= 3850)
+        deep += "/" + std::string(200, 'd');
+    fs::create_directories(deep);
+    ASSERT_EQ(dos::chdir(deep.c_str()), 0);
+    const std::string name = LongName(250);
+    std::ofstream(name, std::ios::binary) << "long";
+    struct Remove {
+        std::string name;
+        ~Remove() { fs::remove(name); }
+    } remove{name};
+    PushKeys({kDown, kDown, kEnter, kEsc});
     EXPECT_EQ(FileOpen(), 0);
     EXPECT_EQ(KeysLeft(), 0u);
     EXPECT_NE(RowTextAtWait(WaitCount() - 1, 12).find("Could not open file specified!"),
@@ -506,6 +559,28 @@ TEST_F(StartFilesTest, PatternNamesAreOpenedInItsOwnDirectory) {
     EXPECT_EQ(vorafile[1].GetFileSize(), 22u);
     ASSERT_EQ(FindAllFiles((here + "/elsewhere/t?o.dat").c_str()), 1);
     EXPECT_STREQ(vorafile[2].GetFileName(), (here + "/elsewhere/two.dat").c_str());
+}
+
+TEST_F(StartFilesTest, NamesOfAnyLengthOpen) {
+    const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e');
+    MakeDir(deep);
+    for (const std::string& where : {here, here + "/" + deep}) {
+        ASSERT_EQ(dos::chdir(where.c_str()), 0);
+        for (const std::size_t length : {250, 255}) {
+            SCOPED_TRACE(where.size() + length);
+            const std::string name = LongName(length);
+            const std::string path = where + "/" + name;
+            dir.Write(path.substr(here.size() + 1), LongNameBytes(length));
+            for (const std::string& given : {name, path}) {
+                ASSERT_EQ(FindAllFiles(given.c_str()), 1);
+                EXPECT_EQ(std::string(vorafile[0].GetFileName()), path);
+                EXPECT_EQ(vorafile[0].GetFileSize(), LongNameBytes(length).size());
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(vorafile[0].buffer.get()),
+                                      LongNameBytes(length).size()),
+                          LongNameBytes(length));
+            }
+        }
+    }
 }
 
 TEST_F(StartFilesTest, PatternMatchingNothingOpensNothing) {

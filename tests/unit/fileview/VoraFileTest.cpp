@@ -46,11 +46,21 @@ TEST_F(ProgramTest, RootDirectoryGetsNoDoubledSlash) {
     EXPECT_STREQ(f.GetFileName(), "/DATA.BIN");
 }
 
-TEST_F(ProgramTest, NameTooLongForTheSlotIsRefused) {
-    VoraFile f;
-    const std::string name = "/" + std::string(300, 'n');
-    EXPECT_EQ(f.SetFileName(name.c_str()), 0);
-    EXPECT_EQ(f.FileOk(), 0);
+TEST_F(ProgramTest, NamesAreKeptWholeUpToTheLongestPathLinuxTakes) {
+    // 4096 bytes with the NUL is the kernel's limit for a path.
+    const struct {
+        std::size_t length;
+        int stored;
+    } cases[] = {{256, 1}, {300, 1}, {4095, 1}, {4096, 0}, {10000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        VoraFile f;
+        ASSERT_EQ(f.SetFileName("/kept.bin"), 1);
+        const std::string name = "/" + std::string(c.length - 1, 'n');
+        EXPECT_EQ(f.SetFileName(name.c_str()), c.stored);
+        EXPECT_EQ(f.FileOk(), c.stored);
+        EXPECT_EQ(std::string(f.GetFileName()), c.stored ? name : "");
+    }
 }
 
 TEST_F(ProgramTest, OpenKeepsTheNameAndShowsItUpperCased) {
