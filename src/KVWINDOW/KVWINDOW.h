@@ -138,11 +138,8 @@ inline int ReadKey() {
     return first != 0 ? first : keycode::kExtended + dos::getch();
 }
 
-// The upper case of a character or key code: a-z only, whatever the locale,
-// so code page 437 letters and extended keys pass unchanged.
-constexpr int AsciiUpper(int code) {
-    return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
-}
+// The upper case of a character or key code, from platform/KeyCodes.h.
+using keycode::AsciiUpper;
 
 // ---- menu bar ----
 

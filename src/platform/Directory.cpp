@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Dos.h"
+#include "Wildcard.h"
 
 namespace dos {
 
@@ -34,38 +35,6 @@ ffblk::ffblk() = default;
 ffblk::~ffblk() = default;
 
 namespace {
-
-// "*" any run of characters, "?" exactly one; case-sensitive, as the names.
-bool Matches(const char* pat, const char* name) {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*pat == '?' || (*pat != '*' && *pat == *name)) {
-            ++pat;
-            ++name;
-        } else if (*pat == '*') {
-            star = pat++;
-            resume = name;
-        } else if (star) {
-            pat = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pat == '*')
-        ++pat;
-    return *pat == '\0';
-}
-
-// As on DOS, "NAME.*" also takes a name without a dot, so "*.*" takes all.
-bool DosMatches(const std::string& pat, const char* name) {
-    if (Matches(pat.c_str(), name))
-        return true;
-    const std::size_t n = pat.size();
-    return n >= 2 && pat.compare(n - 2, 2, ".*") == 0 &&
-           Matches(pat.substr(0, n - 2).c_str(), name);
-}
 
 std::uint16_t DosTime(const std::tm& t) {
     return static_cast<std::uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
@@ -145,7 +114,7 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
         const char* name = e->d_name;
         if (std::strcmp(name, ".") == 0 || (at_root && std::strcmp(name, "..") == 0))
             continue;
-        if (!DosMatches(namepat, name))
+        if (!WildcardMatches(namepat, name))
             continue;
         FoundEntry entry;
         if (Describe(prefix + name, name, attrib, entry))

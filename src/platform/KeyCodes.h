@@ -37,4 +37,10 @@ inline constexpr int kAltF1 = 604;
 inline constexpr int kHome = 571, kUp = 572, kPgUp = 573, kLeft = 575, kRight = 577, kEnd = 579,
                      kDown = 580, kPgDn = 581, kIns = 582, kDel = 583;
 
+// The upper case of a character or key code: a-z only, whatever the locale,
+// so code page 437 letters and extended keys pass unchanged.
+constexpr int AsciiUpper(int code) {
+    return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+}
+
 } // namespace dos::keycode

@@ -2,10 +2,11 @@
 // settings; the search itself is the driver's.
 #include <array>
 #include <cstdlib>
-#include <string>
+#include <optional>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "Search.h"
+#include "SearchText.h"
 #include "fileview/VoraFile.h"
 #include "shell/Boxes.h"
 #include "shell/Characters.h"
@@ -34,21 +35,6 @@ struct Answers {
     char stop[256] = "0";
     char scase[256] = "Y";
 };
-
-// Copies at most N - 1 characters of src and ends the copy.
-template <std::size_t N, class T> void CopyText(std::array<T, N>& dest, const char* src) {
-    std::size_t i = 0;
-    for (; i + 1 < N && src[i] != '\0'; ++i)
-        dest[i] = static_cast<T>(src[i]);
-    dest[i] = T{};
-}
-
-template <std::size_t N, class T> std::size_t TextLength(const std::array<T, N>& a) {
-    std::size_t i = 0;
-    while (i < N && a[i] != T{})
-        ++i;
-    return i;
-}
 
 void DrawDialog(VirtWindow& win) {
     win.SetTextColor(15);
@@ -86,22 +72,6 @@ int EditFields(VirtWindow& win, const std::array<Field, kFields>& fields) {
     }
 }
 
-// The typed hex digits without blanks, or false (with the error shown) when
-// a character is neither.
-bool HexDigitsOf(const char* typed, std::string& digits) {
-    for (const char* c = typed; *c; ++c) {
-        if (*c == ' ')
-            continue;
-        if (HexDigitValue(*c) < 0) {
-            ErrorBox("Non-Hex character for in search string!");
-            return false;
-        }
-        if (digits.size() < 255)
-            digits.push_back(*c);
-    }
-    return true;
-}
-
 } // namespace
 
 void FileSearch() {
@@ -134,28 +104,18 @@ void FileSearch() {
 
 void VoraFile::Search(const char* ptr, const char* hexstr, const char* dirstr, const char* countstr,
                       const char* scase) {
-    if (hexstr[0] == 'N') {
-        hexsearchstr[0] = '\0';
-        CopyText(searchstr, ptr);
-        searchstr_length = static_cast<std::uint16_t>(TextLength(searchstr));
-    } else {
-        // Checked whole before anything changes: a rejected text leaves the
-        // last search as it was, for F6.
-        std::string digits;
-        if (!HexDigitsOf(ptr, digits))
+    std::optional<SearchPattern> pattern = TextPattern(ptr);
+    if (hexstr[0] != 'N') {
+        // A rejected text leaves the last search as it was, for F6.
+        pattern = HexPattern(ptr);
+        if (!pattern) {
+            ErrorBox("Non-Hex character for in search string!");
             return;
-        CopyText(searchstr, ptr);
-        CopyText(hexsearchstr, digits.c_str());
-        // Pairs of digits from the start, the first the high half; an odd
-        // last digit alone is one byte.
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < digits.size(); i += 2, ++n) {
-            const int high = HexDigitValue(digits[i]);
-            searchstr[n] = static_cast<std::uint8_t>(
-                i + 1 < digits.size() ? high * 16 + HexDigitValue(digits[i + 1]) : high);
         }
-        searchstr_length = static_cast<std::uint16_t>(n);
     }
+    searchstr = pattern->bytes;
+    hexsearchstr = pattern->hex;
+    searchstr_length = pattern->length;
     search_direction = dirstr[0] == 'F' ? 0 : 1;
     search_countflag = countstr[0] == 'N' ? 0 : 1;
     ignore_case = scase[0] == 'Y' ? 0 : 1;

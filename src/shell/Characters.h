@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "KVWINDOW/KVWINDOW.h"
+#include "platform/KeyCodes.h"
+
+using dos::keycode::AsciiUpper;
 
 // Value 0-15 of a hex digit of either case; -1 for any other character.
 inline int HexDigitValue(int c) {

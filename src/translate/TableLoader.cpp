@@ -1,36 +1,21 @@
 // The table loader: reads a slot's translation table from a text file of
 // one decimal value per line.
-#include <array>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "KVWINDOW/KVWINDOW.h"
+#include "TableFile.h"
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
 #include "platform/Stream.h"
 #include "shell/Boxes.h"
-#include "shell/Characters.h"
 #include "shell/LineReader.h"
 
 namespace {
 
 constexpr const char* kOpenFailed = "Could not open table filename!";
-// Of a line only this much is looked at: far more than any number needs.
-constexpr std::size_t kMostKept = 64u << 10;
-
-// The low 8 bits of the leading decimal number (white space, a sign,
-// digits); 0 when the line does not start with one.
-std::uint8_t LeadingValue(const std::string& line) {
-    const char* s = line.c_str();
-    const bool negative = SkipBlanksAndSign(s);
-    unsigned value = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        value = (value * 10 + static_cast<unsigned>(*s - '0')) & 0xFF;
-    return static_cast<std::uint8_t>(negative ? 0u - value : value);
-}
 
 } // namespace
 
@@ -59,16 +44,12 @@ void VoraFile::LoadTable() {
         return;
     }
     // Filled apart, so that a file that cannot be read leaves the table as
-    // it was.
-    std::array<std::uint8_t, 256> loaded{};
-    for (int i = 0; i < 256; ++i)
-        loaded[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-    // Each line, however long, is one entry.
+    // it was. Each line, however long, is one entry.
+    TableFile loaded;
     LineReader reader(in.get());
-    int entries = 0;
     std::string line;
-    while (entries < 256 && reader.Next(line, kMostKept) && !reader.HeldNul())
-        loaded[static_cast<std::size_t>(entries++)] = LeadingValue(line);
+    while (!loaded.Full() && reader.Next(line, TableFile::kMostKept) && !reader.HeldNul())
+        loaded.Take(line);
     in.Close();
 
     if (reader.HeldNul()) {
@@ -79,8 +60,9 @@ void VoraFile::LoadTable() {
         ErrorBox("Could not read table filename!");
         return;
     }
-    table = loaded;
+    table = loaded.Table();
     char text[64];
-    std::snprintf(text, sizeof text, "Found %d entries. Table successfully loaded.", entries);
+    std::snprintf(text, sizeof text, "Found %d entries. Table successfully loaded.",
+                  loaded.Entries());
     MessageBox(text, 2);
 }

@@ -12,6 +12,7 @@
 #include "Keys.h"
 #include "TestSupport.h"
 #include "fileview/VoraFile.h"
+#include "tools/GotoField.h"
 
 namespace {
 
