@@ -155,4 +155,47 @@ bool CouldBlock(const char* path, OpenFor how) {
     return true;
 }
 
+int OpenForWriting(const char* path, WriteTo how) {
+    if (!path || CouldBlock(path, OpenFor::Writing))
+        return Fail(EWOULDBLOCK);
+    const int mode = how == WriteTo::NewFile  ? O_CREAT | O_EXCL
+                     : how == WriteTo::Emptied ? O_CREAT | O_TRUNC
+                                               : O_CREAT | O_APPEND;
+    // Without blocking, then looked at again: what the name led to may have
+    // changed since CouldBlock looked.
+    const int fd = ::open(path, O_WRONLY | mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Fail(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(IsFileOrDisk(st) || S_ISCHR(st.st_mode))) {
+        ::close(fd);
+        return NotAFile(st);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int Flush(int handle) {
+    if (sys::fsync(handle) == 0)
+        return 0;
+    return errno == EINVAL || errno == EROFS ? 0 : Fail(errno);
+}
+
+long write(int handle, const void* buf, unsigned count, std::uint64_t& written) {
+    const auto* in = static_cast<const char*>(buf);
+    written = 0;
+    while (written < count) {
+        const ssize_t n = sys::write(handle, in + written, count - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        if (n == 0)
+            return Fail(ENOSPC);
+        written += static_cast<std::uint64_t>(n);
+    }
+    return static_cast<long>(written);
+}
+
 } // namespace dos

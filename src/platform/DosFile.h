@@ -74,4 +74,26 @@ struct FileStamp {
 };
 FileStamp Stamp(int handle);
 
+// How a file is opened for writing by OpenForWriting.
+enum class WriteTo {
+    NewFile, // made here: fails when the name is taken, so the file is the program's own
+    Emptied, // emptied first, made when missing
+    End,     // written at its end, made when missing
+};
+
+// Opens path for writing only, as how says, without newline translation and
+// never as the controlling terminal; links are followed. Where CouldBlock
+// says opening or writing could wait (a pipe, a socket, a directory) it
+// fails without waiting. The handle, or -1 with last_error() set.
+int OpenForWriting(const char* path, WriteTo how);
+
+// Flushes as commit does, for a file written to be whole on the disk. A
+// handle the system has no flush for (a terminal, the null device) holds
+// nothing back and counts as flushed: 0, or -1 on error.
+int Flush(int handle);
+
+// Writes count bytes as write does, and sets written to the bytes that
+// reached the file, also when the call fails part-way.
+long write(int handle, const void* buf, unsigned count, std::uint64_t& written);
+
 } // namespace dos

@@ -1,5 +1,7 @@
 #include "platform/DosFile.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "platform/FileSeam.h"
 
 namespace {
 
@@ -125,6 +128,62 @@ TEST(DosFileTest, ReadsAndSeeksPastFourGiB) {
     EXPECT_EQ(dos::read(handle, bytes, sizeof bytes), 3);
     EXPECT_EQ(std::string(bytes, 3), "END");
     dos::close(handle);
+}
+
+TEST(DosFileTest, OpenForWritingMakesEmptiesOrAppendsAndFlushes) {
+    using dos::WriteTo;
+    const dos::seam::Scope seam;
+    testsupport::TempDir dir;
+    const std::string path = dir.Write("out.bin", "old");
+    auto WriteNew = [](const std::string& name, WriteTo how) {
+        const int fd = dos::OpenForWriting(name.c_str(), how);
+        if (fd < 0)
+            return false;
+        std::uint64_t written = 0;
+        const bool wrote = dos::write(fd, "new", 3, written) == 3 && written == 3;
+        return wrote && dos::Flush(fd) == 0 && dos::close(fd) == 0;
+    };
+    EXPECT_FALSE(WriteNew(path, WriteTo::NewFile)) << "a name that is taken";
+    EXPECT_EQ(testsupport::ReadFile(path), "old");
+    EXPECT_TRUE(WriteNew(path, WriteTo::End));
+    EXPECT_EQ(testsupport::ReadFile(path), "oldnew");
+    EXPECT_TRUE(WriteNew(path, WriteTo::Emptied));
+    EXPECT_EQ(testsupport::ReadFile(path), "new");
+    EXPECT_TRUE(WriteNew(dir.path() + "/made.bin", WriteTo::NewFile));
+    EXPECT_EQ(testsupport::ReadFile(dir.path() + "/made.bin"), "new");
+    EXPECT_EQ(dos::seam::Calls(dos::seam::Call::Sync), 3);
+
+    // A FIFO is refused unopened, a directory refused.
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    for (const WriteTo how : {WriteTo::NewFile, WriteTo::Emptied, WriteTo::End}) {
+        EXPECT_EQ(dos::OpenForWriting(fifo.c_str(), how), -1);
+        EXPECT_EQ(dos::OpenForWriting(dir.path().c_str(), how), -1);
+    }
+    char events[256];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    ::close(watch);
+
+    // A write that fails part-way tells what reached the file; a failed
+    // flush fails; a pipe has no flush and counts as flushed.
+    const int fd = dos::OpenForWriting(path.c_str(), WriteTo::Emptied);
+    ASSERT_GE(fd, 0);
+    dos::seam::Plan({dos::seam::Call::Write, 1, ENOSPC, 2});
+    std::uint64_t written = 99;
+    EXPECT_EQ(dos::write(fd, "abcd", 4, written), -1);
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(dos::last_error(), ENOSPC);
+    dos::seam::Plan({dos::seam::Call::Sync, 1, EIO, -1});
+    EXPECT_EQ(dos::Flush(fd), -1);
+    EXPECT_EQ(dos::close(fd), 0);
+    EXPECT_EQ(testsupport::ReadFile(path), "ab");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    EXPECT_EQ(dos::Flush(ends[1]), 0);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 } // namespace
