@@ -10,11 +10,11 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
-#include "platform/Stream.h"
 #include "shell/Boxes.h"
 #include "shell/Characters.h"
 #include "shell/Keys.h"
@@ -40,13 +40,26 @@ bool TargetExists(const char* name) {
     return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
 }
 
-// The target stream, unbuffered: the chunks are large.
-dos::Stream OpenTarget(const char* name, const char* mode) {
-    dos::Stream target(name, mode);
-    if (target)
-        std::setvbuf(target.get(), nullptr, _IONBF, 0);
-    return target;
-}
+// The target by its handle: its writes, its flush and its close are the
+// platform's calls, each one's failure seen. Closed on every way out.
+class TargetFile {
+public:
+    TargetFile(const char* name, dos::WriteTo how) : fd_(dos::OpenForWriting(name, how)) {}
+    ~TargetFile() { Close(); }
+    TargetFile(const TargetFile&) = delete;
+    TargetFile& operator=(const TargetFile&) = delete;
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // Closes now: true when the target was open and its close went well
+    // (a full disk can show only here on some file systems).
+    bool Close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd >= 0 && dos::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
 
 // The copy buffer, placed as above; data() is null when there was no room.
 class CopyBuffer {
@@ -112,9 +125,9 @@ bool AskTarget(VirtWindow& dialog, char (&FilenameStr)[51]) {
     return FilenameStr[0] != '\0';
 }
 
-// For a target that exists: "wb+" to overwrite, "ab+" to append, or null
-// when the user quits.
-const char* AskOverwrite() {
+// For a target that exists: emptied to overwrite, or written at its end to
+// append; false when the user quits.
+bool AskOverwrite(dos::WriteTo& how) {
     VirtWindow warning("WARNING", "ESC to Abort", 15, 4, 15, 4, 0, 7, 50, 6, 2, 1);
     warning.XYWrite(2, 2, "File by that name already exists!");
     warning.XYWrite(2, 3, "Overwrite, Append or Quit (O/A/Q) ?");
@@ -130,8 +143,9 @@ const char* AskOverwrite() {
     }
     warning.Hide();
     if (AnswerStr[0] == 'Q')
-        return nullptr;
-    return AnswerStr[0] == 'A' ? "ab+" : "wb+";
+        return false;
+    how = AnswerStr[0] == 'A' ? dos::WriteTo::End : dos::WriteTo::Emptied;
+    return true;
 }
 
 // How a copy ended, and the bytes of the block that reached the target.
@@ -181,26 +195,14 @@ bool EscTyped() {
     return dos::kbhit() && Vora_getch() == 27;
 }
 
-// Reads up to n bytes, as many reads as it takes: a device or a network file
-// system may give fewer at a time. Fewer come back only at the end of the
-// file or on an error.
-std::uint32_t ReadFully(int fhandle, std::uint8_t* into, std::uint32_t n) {
-    std::uint32_t got = 0;
-    while (got < n) {
-        const long bytesread = dos::read(fhandle, into + got, n - got);
-        if (bytesread <= 0)
-            break;
-        got += static_cast<std::uint32_t>(bytesread);
-    }
-    return got;
-}
-
 // Copies the block from the file's handle into the target, chunk by chunk:
 // the keyboard is looked at before each chunk is taken, the chunk is read
 // and written (with as much after it as one write takes, when it is not
-// already written), and the progress line then tells it. The handle's
-// position is put back.
-CopyResult CopyBlock(int fhandle, const Block& block, std::FILE* target, std::uint8_t* mybuffer,
+// already written), and the progress line then tells it. A read that
+// brings fewer bytes than asked (a file cut short, an error; the platform's
+// read already takes as many calls as it needs) ends the copy once those
+// bytes are written. The handle's position is put back.
+CopyResult CopyBlock(int fhandle, const Block& block, int target, std::uint8_t* mybuffer,
                      Progress& progress) {
     const dos::PositionGuard orglocation(fhandle);
     if (dos::lseek(fhandle, static_cast<std::int64_t>(block.start_location), dos::SEEK_FROM_START) <
@@ -215,18 +217,14 @@ CopyResult CopyBlock(int fhandle, const Block& block, std::FILE* target, std::ui
         while (totalbyteswrit < chunkend) {
             const auto want = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(kCopyBytes, block.length - totalbyteswrit));
-            const std::uint32_t got = ReadFully(fhandle, mybuffer, want);
-            // A file that ended early or failed: its whole chunks are
-            // written, then the copy stops.
-            const std::uint32_t keep =
-                got == want ? want
-                            : static_cast<std::uint32_t>((totalbyteswrit + got) / kChunk * kChunk -
-                                                         totalbyteswrit);
-            const std::size_t byteswritten = keep ? std::fwrite(mybuffer, 1, keep, target) : 0;
+            const long bytesread = dos::read(fhandle, mybuffer, want);
+            const auto got = static_cast<std::uint32_t>(bytesread > 0 ? bytesread : 0);
+            std::uint64_t byteswritten = 0;
+            const bool wrote = got == 0 || dos::write(target, mybuffer, got, byteswritten) >= 0;
             totalbyteswrit += byteswritten;
-            if (byteswritten != keep)
+            if (!wrote)
                 return {CopyResult::WriteFailed, totalbyteswrit};
-            if (keep != want)
+            if (got != want)
                 return {CopyResult::ReadFailed, totalbyteswrit};
         }
         taken = chunkend;
@@ -235,8 +233,9 @@ CopyResult CopyBlock(int fhandle, const Block& block, std::FILE* target, std::ui
     return {CopyResult::Done, totalbyteswrit};
 }
 
-// After a failure: what is left of the target. A file the writer made is
-// removed; into a file that was there, the bytes that reached it are told.
+// After a failure: what is left of the target. A file the writer made (and
+// that the name still led to when it was closed) is removed; into any other,
+// the bytes that reached it are told.
 void ReportWhatWasKept(const char* FilenameStr, bool created, std::uint64_t totalbyteswrit) {
     char text[80];
     if (created) {
@@ -269,11 +268,13 @@ void VoraFile::Cut() {
         return;
     }
     const bool existed = TargetExists(FilenameStr);
-    const char* ModeStr = existed ? AskOverwrite() : "wb+";
-    if (!ModeStr)
+    // A name that was free is taken only by a file made here: one that
+    // appears meanwhile is refused, never emptied or removed.
+    dos::WriteTo how = dos::WriteTo::NewFile;
+    if (existed && !AskOverwrite(how))
         return;
 
-    dos::Stream target = OpenTarget(FilenameStr, ModeStr);
+    TargetFile target(FilenameStr, how);
     if (!target) {
         ErrorBox("Could not open file for writing!");
         return;
@@ -286,10 +287,15 @@ void VoraFile::Cut() {
     }
 
     Progress progress(block.length);
-    CopyResult result = CopyBlock(fhandle, block, target.get(), mybuffer.data(), progress);
+    CopyResult result = CopyBlock(fhandle, block, target.fd(), mybuffer.data(), progress);
+    // Written means on the disk: a failed flush or close is a failed write.
+    if (result.outcome == CopyResult::Done && dos::Flush(target.fd()) != 0)
+        result.outcome = CopyResult::WriteFailed;
     if (result.outcome == CopyResult::Done)
         progress.Hide();
-    // A full disk can show only at the close on some file systems.
+    // Looked at while the handle still holds the file: the name may lead
+    // elsewhere by now, and what it leads to is not removed.
+    const bool created = !existed && dos::SameFile(target.fd(), FilenameStr);
     if (!target.Close() && result.outcome == CopyResult::Done)
         result.outcome = CopyResult::WriteFailed;
     switch (result.outcome) {
@@ -306,11 +312,11 @@ void VoraFile::Cut() {
         break;
     case CopyResult::ReadFailed:
         ErrorBox("Could not read file in Cut Function!");
-        ReportWhatWasKept(FilenameStr, !existed, result.totalbyteswrit);
+        ReportWhatWasKept(FilenameStr, created, result.totalbyteswrit);
         break;
     case CopyResult::WriteFailed:
         ErrorBox("Could not write buffer in Cut Function!");
-        ReportWhatWasKept(FilenameStr, !existed, result.totalbyteswrit);
+        ReportWhatWasKept(FilenameStr, created, result.totalbyteswrit);
         break;
     }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "TestSupport.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
+#include "platform/FileSeam.h"
 #include "shell/Keys.h"
 
 using dos::headless::KeysLeft;
@@ -23,6 +25,7 @@ using testsupport::OpenInSlot;
 using testsupport::ProgramTest;
 using testsupport::TempDir;
 using testsupport::TempFile;
+using dos::seam::Call;
 
 namespace fs = std::filesystem;
 
@@ -96,12 +99,39 @@ protected:
     }
     // The whole rest of the file to the target: appended to its "old" when
     // it existed, else a file the copy makes.
-    void AnswerEndToTarget(bool existed) {
-        if (existed)
+    void AnswerEndToTarget(bool existed) { AnswerEndTo(existed ? Appended : Created); }
+
+    // What the target was before the copy, and the answer it was given.
+    enum Kind { Created, Overwritten, Appended };
+    static const char* Name(Kind kind) {
+        return kind == Created ? "created" : kind == Overwritten ? "overwritten" : "appended to";
+    }
+    void AnswerEndTo(Kind kind) {
+        if (kind != Created)
             WriteAll(Target(), "old");
         Answer("END", Target());
-        if (existed)
-            PushKeys({'A', kEnter});
+        if (kind != Created)
+            PushKeys({kind == Appended ? 'A' : 'O', kEnter});
+    }
+    // After a failed copy of block: the first n bytes of it are what reached
+    // the target, the message says so, and a target the copy made is gone.
+    void ExpectKept(Kind kind, const std::vector<std::uint8_t>& block, std::size_t n) {
+        EXPECT_FALSE(Showed("bytes written to file"));
+        const std::string figure = std::to_string(n);
+        if (kind == Created) {
+            EXPECT_TRUE(Showed("The unfinished file was removed (" + figure +
+                               " bytes had reached it)."));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Target())));
+            return;
+        }
+        EXPECT_TRUE(Showed(figure + " bytes of the block reached the file."));
+        auto want = Slice(block, 0, n);
+        if (kind == Appended)
+            want.insert(want.begin(), {'o', 'l', 'd'});
+        const auto got = ReadAll(Target());
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want) << "the target does not hold the block's first " << figure
+                                 << " bytes";
     }
 
     std::vector<std::uint8_t> source;
@@ -244,19 +274,24 @@ TEST_F(BlockWriterTest, FailuresAreReportedAndNeverCalledSuccess) {
         const char* message;
     } cases[] = {
         {"no such directory", "/nonexistent-dir/out.bin", {}, "Could not open file for writing!"},
-        {"a directory", "/tmp", {}, "Could not open file for writing!"},
-        {"a full disk", "/dev/full", {'O', kEnter}, "Could not write buffer in Cut Function!"},
+        {"a directory", dir.path(), {}, "Could not open file for writing!"},
+        {"a full disk", Target("full.bin"), {'O', kEnter}, "Could not write buffer in Cut Function!"},
     };
     const std::string reached = "0 bytes of the block reached the file.";
     for (const Case& c : cases) {
         for (const char* length : {"END", "1"}) {
             SCOPED_TRACE(std::string(c.name) + ", " + length);
             testsupport::ResetProgram();
+            const dos::seam::Scope seam;
             VoraFile& slot = Load(Pattern(70000), 0);
+            const bool written = c.target == Target("full.bin");
+            if (written) {
+                WriteAll(c.target, "old");
+                dos::seam::Plan({Call::Write, 1, ENOSPC, -1});
+            }
             Answer(length, c.target);
             PushKeys(c.answer);
             PushKeys({kEsc});
-            const bool written = c.target == "/dev/full";
             if (written)
                 PushKeys({' '});
             slot.Cut();
@@ -264,19 +299,28 @@ TEST_F(BlockWriterTest, FailuresAreReportedAndNeverCalledSuccess) {
             EXPECT_TRUE(Showed(c.message));
             EXPECT_EQ(Showed(reached), written);
             EXPECT_FALSE(Showed("bytes written to file"));
+            if (written) {
+                EXPECT_TRUE(ReadAll(c.target).empty());
+            }
         }
     }
+    EXPECT_TRUE(fs::is_directory(dir.path()));
 }
 
 TEST_F(BlockWriterTest, AFullDiskStopsALongCopy) {
+    const dos::seam::Scope seam;
     VoraFile& slot = Load(Pattern(3000000), 0);
-    Answer("END", "/dev/full");
+    WriteAll(Target(), "old");
+    dos::seam::Plan({Call::Write, 1, ENOSPC, -1});
+    Answer("END", Target());
     PushKeys({'O', kEnter, kEsc, ' '});
     slot.Cut();
     EXPECT_EQ(KeysLeft(), 0u);
     EXPECT_TRUE(Showed("Could not write buffer in Cut Function!"));
     EXPECT_TRUE(Showed("0 bytes of the block reached the file."));
     EXPECT_FALSE(Showed("bytes written to file"));
+    EXPECT_EQ(dos::seam::Calls(Call::Write), 1) << "no write after the failed one";
+    EXPECT_TRUE(ReadAll(Target()).empty());
 }
 
 TEST_F(BlockWriterTest, APipeOrSocketIsNoTarget) {
@@ -294,8 +338,8 @@ TEST_F(BlockWriterTest, APipeOrSocketIsNoTarget) {
 }
 
 TEST_F(BlockWriterTest, ASourceCutShortEndsTheCopy) {
-    // The whole chunks read stay in a target that was there; a target the
-    // copy made is removed, since it would look like a whole block.
+    // The bytes read stay in a target that was there; a target the copy
+    // made is removed, since it would look like a whole block.
     for (const bool existed : {true, false}) {
         SCOPED_TRACE(existed ? "appended to" : "created");
         testsupport::ResetProgram();
@@ -308,16 +352,158 @@ TEST_F(BlockWriterTest, ASourceCutShortEndsTheCopy) {
         EXPECT_TRUE(Showed("Could not read file in Cut Function!"));
         EXPECT_FALSE(Showed("bytes written to file"));
         if (existed) {
-            auto want = Slice(Pattern(100000), 0, 32000);
+            auto want = Slice(Pattern(100000), 0, 40000);
             want.insert(want.begin(), {'o', 'l', 'd'});
             EXPECT_EQ(ReadAll(Target()), want);
-            EXPECT_TRUE(Showed("32000 bytes of the block reached the file."));
+            EXPECT_TRUE(Showed("40000 bytes of the block reached the file."));
         } else {
             EXPECT_FALSE(fs::exists(Target()));
-            EXPECT_TRUE(Showed("The unfinished file was removed (32000 bytes had reached it)."));
+            EXPECT_TRUE(Showed("The unfinished file was removed (40000 bytes had reached it)."));
         }
         fs::remove(Target());
     }
+}
+
+TEST_F(BlockWriterTest, AFailedOrShortReadEndsTheCopyWithTheBytesRead) {
+    // Reads of a mebibyte: the first, one after 1 MiB, after 2 MiB, and the
+    // last (in the block's last chunk of 32000 bytes, from 3 488 000). A
+    // failure that moves some bytes first reports them and fails the next
+    // call; a short read without error is a file that ended there.
+    constexpr std::size_t kMiB = 1 << 20;
+    const auto block = Pattern(3500000);
+    struct Case {
+        const char* name;
+        dos::seam::Fault fault;
+        std::size_t kept;
+    } cases[] = {
+        {"the first read fails", {Call::Read, 1, EIO, -1}, 0},
+        {"the first read is short", {Call::Read, 1, 0, 1000}, 1000},
+        {"the first chunk, then a failure", {Call::Read, 1, EIO, 32000}, 32000},
+        {"the read after 1 MiB fails", {Call::Read, 2, EIO, -1}, kMiB},
+        {"the read after 1 MiB is short", {Call::Read, 2, 0, 5}, kMiB + 5},
+        {"the read after 2 MiB fails", {Call::Read, 3, EIO, -1}, 2 * kMiB},
+        {"a failure after 2 MiB and a bit", {Call::Read, 3, EIO, 31999}, 2 * kMiB + 31999},
+        {"the last read fails", {Call::Read, 4, EIO, -1}, 3 * kMiB},
+        {"the last read is short in the last chunk", {Call::Read, 4, 0, 3488100 - 3 * kMiB},
+         3488100},
+    };
+    for (const Case& c : cases) {
+        for (const Kind kind : {Created, Overwritten, Appended}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Name(kind));
+            testsupport::ResetProgram();
+            fs::remove(Target());
+            const dos::seam::Scope seam;
+            VoraFile& slot = Load(block, 0);
+            AnswerEndTo(kind);
+            PushKeys({kEsc, ' '});
+            dos::seam::Plan(c.fault);
+            slot.Cut();
+            EXPECT_EQ(KeysLeft(), 0u);
+            EXPECT_TRUE(Showed("Could not read file in Cut Function!"));
+            ExpectKept(kind, block, c.kept);
+        }
+    }
+}
+
+TEST_F(BlockWriterTest, AFailedWriteFlushOrCloseIsReportedAndNeverCalledSuccess) {
+    // A block of more than three writes; "written" is said only once the
+    // target is flushed and closed.
+    constexpr std::size_t kMiB = 1 << 20;
+    const auto block = Pattern(3500000);
+    struct Case {
+        const char* name;
+        std::vector<dos::seam::Fault> faults;
+        std::size_t reached; // the whole block when nothing fails
+    } cases[] = {
+        {"nothing fails", {}, block.size()},
+        {"the first write", {{Call::Write, 1, ENOSPC, -1}}, 0},
+        {"the second write, part-way", {{Call::Write, 2, ENOSPC, 1000}}, kMiB + 1000},
+        {"the last write", {{Call::Write, 4, EIO, -1}}, 3 * kMiB},
+        {"the flush", {{Call::Sync, 1, EIO, -1}}, block.size()},
+        {"the close", {{Call::Close, 1, EIO, -1}}, block.size()},
+    };
+    for (const Case& c : cases) {
+        for (const Kind kind : {Created, Overwritten, Appended}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Name(kind));
+            testsupport::ResetProgram();
+            fs::remove(Target());
+            const dos::seam::Scope seam;
+            VoraFile& slot = Load(block, 0);
+            AnswerEndTo(kind);
+            const bool fails = !c.faults.empty();
+            if (fails)
+                PushKeys({kEsc});
+            PushKeys({' '});
+            for (const auto& fault : c.faults)
+                dos::seam::Plan(fault);
+            slot.Cut();
+            EXPECT_EQ(KeysLeft(), 0u);
+            EXPECT_EQ(Showed("Could not write buffer in Cut Function!"), fails);
+            if (fails) {
+                ExpectKept(kind, block, c.reached);
+                continue;
+            }
+            EXPECT_GE(dos::seam::Calls(Call::Sync), 1) << "written, but never flushed";
+            EXPECT_EQ(dos::seam::Calls(Call::Close), 1);
+            EXPECT_TRUE(Showed("3500000 bytes written to file: " + Target()));
+            auto want = block;
+            if (kind == Appended)
+                want.insert(want.begin(), {'o', 'l', 'd'});
+            EXPECT_TRUE(ReadAll(Target()) == want);
+        }
+    }
+}
+
+TEST_F(BlockWriterTest, ALinkIsWrittenThroughAndKeptOnFailure) {
+    // As cp and dd do: the file the link leads to takes the block, and
+    // neither is removed when the copy fails.
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a failed write" : "written");
+        testsupport::ResetProgram();
+        const dos::seam::Scope seam;
+        VoraFile& slot = Load(source, 0);
+        WriteAll(Target("real.bin"), "old");
+        fs::remove(Target("link.bin"));
+        fs::create_symlink(Target("real.bin"), Target("link.bin"));
+        if (fails)
+            dos::seam::Plan({Call::Write, 1, ENOSPC, 100});
+        Answer("END", Target("link.bin"));
+        PushKeys({'O', kEnter});
+        if (fails)
+            PushKeys({kEsc});
+        PushKeys({' '});
+        slot.Cut();
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_TRUE(fs::is_symlink(Target("link.bin")));
+        EXPECT_EQ(ReadAll(Target("real.bin")), Slice(source, 0, fails ? 100 : source.size()));
+        EXPECT_EQ(Showed("100 bytes of the block reached the file."), fails);
+        EXPECT_EQ(Showed("300 bytes written to file: " + Target("link.bin")), !fails);
+    }
+}
+
+TEST_F(BlockWriterTest, ATargetTheUserMayNotWriteIsRefusedAndKept) {
+    // As an ordinary user: a read-only file answered O, and a new name in a
+    // directory without write permission.
+    VoraFile& slot = Load(source, 0);
+    const std::string locked = dir.path() + "/locked";
+    fs::create_directory(locked);
+    WriteAll(Target("ro.bin"), "old");
+    fs::permissions(Target("ro.bin"), fs::perms::owner_read);
+    testsupport::AsUnprivilegedUser({dir.path()}, [&] {
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        Answer("END", Target("ro.bin"));
+        PushKeys({'O', kEnter, kEsc});
+        slot.Cut();
+        Answer("END", locked + "/new.bin");
+        PushKeys({kEsc});
+        slot.Cut();
+        EXPECT_EQ(KeysLeft(), 0u);
+        EXPECT_EQ(RowsShowing("Could not open file for writing!").size(), 1u);
+        EXPECT_FALSE(Showed("bytes written to file"));
+        EXPECT_EQ(ReadAll(Target("ro.bin")), std::vector<std::uint8_t>({'o', 'l', 'd'}));
+        EXPECT_TRUE(fs::is_empty(locked));
+        fs::permissions(locked, fs::perms::owner_all);
+    });
 }
 
 // Sets a limit on the size of the files this process writes, so that a
