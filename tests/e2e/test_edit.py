@@ -140,14 +140,16 @@ class BlockWriter(unittest.TestCase):
     def test_full_disk_is_reported(self):
         with TempDir() as d:
             path = d.file("data.bin", SOURCE)
-            with Terminal(args=[path]) as t:
+            target = d.file("full.bin", b"old")
+            # The disk is full at the program's first write.
+            with Terminal(args=[path], env={"VORA_FAULTS": "write 1 28"}) as t:
                 t.wait_for_text(READY)
                 t.send_keys("M-c")
                 t.wait_for_text("Enter length to write:")
                 t.send_text("END")
                 t.send_keys("Enter")
                 t.wait_for_text("Enter Filename to write to:")
-                t.send_text("/dev/full")
+                t.send_text(target)
                 t.send_keys("Enter")
                 t.wait_for_text("Overwrite, Append or Quit (O/A/Q) ?")
                 t.send_text("O")
@@ -159,6 +161,8 @@ class BlockWriter(unittest.TestCase):
                 t.send_keys("Enter")
                 t.wait_for_no_text("reached the file")
                 t.wait_for_text(READY)
+            with open(target, "rb") as f:
+                self.assertEqual(f.read(), b"")
 
     def test_no_such_directory(self):
         with TempDir() as d:

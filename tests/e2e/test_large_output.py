@@ -1,7 +1,8 @@
 """Writing far into a sparse 6 GiB file in a real terminal: an edit saved
 past 5 GiB lands where the screen showed it, a block written across the
-4 GiB edge holds the file's bytes, and a hex printout past 5 GiB prints the
-rows the screen shows."""
+4 GiB edge holds the file's bytes (and, when a write fails, exactly those
+that reached it), and a hex printout past 5 GiB prints the rows the screen
+shows."""
 
 import os
 import unittest
@@ -79,6 +80,42 @@ class BlockAcrossFourGiB(unittest.TestCase):
             self.assertEqual(block, bytes_at(path, start, length))
             self.assertEqual(block[:5], b"first")
             self.assertEqual(block[-4:], b"last")
+
+    def test_a_write_that_fails_part_way_keeps_what_reached_the_target(self):
+        # The second write (after 1 MiB) takes 1000 bytes, then the disk
+        # is full: the target holds "old" and exactly those bytes.
+        start = FOUR_GIB - 1500000
+        reached = (1 << 20) + 1000
+        marks = [(start, b"first"), (FOUR_GIB - 2, b"EDGE"), (start + reached - 4, b"last")]
+        with TempDir() as d:
+            path = d.sparse("six.bin", SIX_GIB, marks)
+            target = d.file("block.bin", b"old")
+            with Terminal(args=[path], env={"VORA_FAULTS": "write 2 28 1000"}) as t:
+                t.wait_for_text(READY)
+                goto(t, start)
+                t.send_keys("M-c")
+                t.wait_for_text("Enter length to write:")
+                t.send_text("3000000")
+                t.send_keys("Enter")
+                t.wait_for_text("Enter Filename to write to:")
+                t.send_text(target)
+                t.send_keys("Enter")
+                t.wait_for_text("Overwrite, Append or Quit (O/A/Q) ?")
+                t.send_text("A")
+                t.send_keys("Enter")
+                t.wait_for_text("Could not write buffer in Cut Function!")
+                t.send_keys("Escape")
+                t.wait_for_text("%d bytes of the block reached the file." % reached)
+                self.assertNotIn("bytes written", t.text())
+                t.send_keys("Enter")
+                t.wait_for_no_text("reached the file")
+                self.assertEqual(t.status_offset(), start)
+                self.assertEqual(t.quit(), 0)
+            with open(target, "rb") as f:
+                kept = f.read()
+            self.assertEqual(len(kept), 3 + reached)
+            self.assertEqual(kept, b"old" + bytes_at(path, start, reached))
+            self.assertEqual(kept[-4:], b"last")
 
 
 class PrintPastFiveGiB(unittest.TestCase):

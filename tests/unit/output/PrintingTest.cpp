@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "TestSupport.h"
 #include "platform/Console.h"
 #include "platform/DosFile.h"
+#include "platform/FileSeam.h"
 #include "shell/Screen.h"
 
 using dos::headless::KeysLeft;
@@ -386,10 +388,16 @@ TEST_F(PrintingTest, FailuresOfTheOutputAreReported) {
     EXPECT_EQ(KeysLeft(), 0u);
     EXPECT_TRUE(Showed("Could not open file for writing!"));
 
-    // A full disk: the output opens, but its bytes cannot all be written.
+    // A full disk: the output opens, but after its first line no more of
+    // its bytes can be written, however often the writes are tried.
     ResetProgram();
+    const dos::seam::Scope seam;
     ASSERT_TRUE(OpenInSlot(vorafile[0], file.path()));
-    Answer("/dev/full");
+    std::ofstream(work.path() + "/full.txt") << "old";
+    dos::seam::Plan({dos::seam::Call::Write, 1, ENOSPC, 80});
+    for (int i = 0; i < 100; ++i)
+        dos::seam::Plan({dos::seam::Call::Write, 1, ENOSPC, -1});
+    Answer("full.txt");
     PushKeys({'y'});
     PushKeys({'9', kEnter});
     PushKeys({kEsc});
@@ -397,6 +405,7 @@ TEST_F(PrintingTest, FailuresOfTheOutputAreReported) {
     EXPECT_EQ(KeysLeft(), 0u);
     EXPECT_TRUE(Showed("Print failed: the printout could not be written completely!"));
     EXPECT_FALSE(Showed("Print Complete"));
+    EXPECT_EQ(Out("full.txt"), kSeparator + "\r\n");
 }
 
 TEST_F(PrintingTest, APipeIsNoOutputFile) {
