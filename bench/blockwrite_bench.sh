@@ -1,7 +1,9 @@
 #!/bin/sh
 # Writes a 1 000 000 000-byte block with END through the real program in a
 # terminal and compares the time with dd bs=1M copying the same file into
-# the same directory, in the same run.
+# the same directory, in the same run: until the last byte is in the
+# target, and until the program says it was written (after its flush)
+# against dd conv=fsync.
 #
 #   bench/blockwrite_bench.sh PATH_TO_VORA [DIRECTORY] [RUNS]
 #
@@ -54,6 +56,11 @@ def time_dd():
     return time_command(["dd", "if=" + source, "of=" + target, "bs=1M", "status=none"])
 
 
+def time_dd_fsync():
+    return time_command(["dd", "if=" + source, "of=" + target, "bs=1M", "conv=fsync",
+                         "status=none"])
+
+
 def time_cat():
     remove_target()
     start = time.monotonic()
@@ -73,7 +80,8 @@ def peak_kib(pid):
 def time_vora():
     """From the Enter on the target's name to the last byte in the target:
     the file is watched, not the screen, since a screen capture costs a
-    process each time. The closing message is checked afterwards."""
+    process each time. Then to the closing message, which comes after the
+    flush: the screen is watched only from the last byte on."""
     remove_target()
     with Terminal(vora=vora, args=[source], timeout=600) as t:
         t.wait_for_text("F1 -- Help")
@@ -90,32 +98,38 @@ def time_vora():
             time.sleep(0.001)
         elapsed = time.monotonic() - start
         t.wait_for_text("%d bytes written to file:" % size, timeout=600)
+        told = time.monotonic() - start
         peak = peak_kib(t.pid())
     if os.path.getsize(target) != size:
         sys.exit("the program wrote %d bytes, not %d" % (os.path.getsize(target), size))
-    return elapsed, peak
+    return elapsed, told, peak
 
 
-times = {"dd": [], "cat": [], "vora": []}
+times = {"dd": [], "cat": [], "vora": [], "dd+fsync": [], "vora+told": []}
 peaks = []
 for run in range(runs):
     # In turn, so that a change in the machine's load touches all alike.
     times["dd"].append(time_dd())
-    elapsed, peak = time_vora()
+    elapsed, told, peak = time_vora()
     times["vora"].append(elapsed)
+    times["vora+told"].append(told)
     peaks.append(peak)
     times["cat"].append(time_cat())
-    print("run %d: dd %.3f s, vora %.3f s, cat %.3f s" %
-          (run + 1, times["dd"][-1], times["vora"][-1], times["cat"][-1]))
+    times["dd+fsync"].append(time_dd_fsync())
+    print("run %d: dd %.3f s, vora %.3f s, cat %.3f s; flushed: dd %.3f s, vora %.3f s" %
+          (run + 1, times["dd"][-1], times["vora"][-1], times["cat"][-1],
+           times["dd+fsync"][-1], times["vora+told"][-1]))
 best = {k: min(v) for k, v in times.items()}
 median = {k: statistics.median(v) for k, v in times.items()}
-for k in ("dd", "vora", "cat"):
-    print("%-4s best %.3f s, median %.3f s" % (k, best[k], median[k]))
+for k in ("dd", "vora", "cat", "dd+fsync", "vora+told"):
+    print("%-9s best %.3f s, median %.3f s" % (k, best[k], median[k]))
 ratio = best["vora"] / best["dd"]
 print("ratio vora / dd bs=1M: best %.2f, median %.2f (limit %.2f) %s" %
       (ratio, median["vora"] / median["dd"], LIMIT, "PASS" if ratio <= LIMIT else "FAIL"))
 print("ratio vora / cat (copy_file_range, one copy in the kernel): best %.2f" %
       (best["vora"] / best["cat"]))
+print("ratio vora to its message / dd conv=fsync (both flushed): best %.2f, median %.2f" %
+      (best["vora+told"] / best["dd+fsync"], median["vora+told"] / median["dd+fsync"]))
 print("peak resident memory of the program: %d KiB (limit 8192) %s" %
       (max(peaks), "PASS" if max(peaks) < 8192 else "FAIL"))
 remove_target()
