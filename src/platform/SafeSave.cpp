@@ -187,8 +187,7 @@ SaveResult RewriteInPlace(const std::string& target, std::string_view text,
     struct stat st {};
     if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return SaveResult::cannot_open;
-    if (read && read->exists &&
-        (st.st_dev != read->device || st.st_ino != read->inode))
+    if (read && read->exists && (st.st_dev != read->device || st.st_ino != read->inode))
         return SaveResult::replaced;
     // Old contents read short could not be put back whole.
     std::string old;

@@ -238,8 +238,9 @@ TEST_F(SafeSaveTest, DevicesAndOtherKindsOfFile) {
         ASSERT_EQ(SaveTextFile(terminal.path.c_str(), "shown\r\n"), SaveResult::saved);
         EXPECT_GE(dos::seam::Calls(Call::Sync), 1);
         for (const dos::seam::Fault& fault :
-             {dos::seam::Fault{Call::Write, 1, ENOSPC, -1}, dos::seam::Fault{Call::Write, 1, EIO, 3},
-              dos::seam::Fault{Call::Sync, 1, EIO, -1}, dos::seam::Fault{Call::Close, 1, EIO, -1}}) {
+             {dos::seam::Fault{Call::Write, 1, ENOSPC, -1},
+              dos::seam::Fault{Call::Write, 1, EIO, 3}, dos::seam::Fault{Call::Sync, 1, EIO, -1},
+              dos::seam::Fault{Call::Close, 1, EIO, -1}}) {
             SCOPED_TRACE(static_cast<int>(fault.call));
             dos::seam::Plan(fault);
             EXPECT_EQ(SaveTextFile(terminal.path.c_str(), "no room\r\n"), SaveResult::write_failed);
@@ -295,14 +296,14 @@ TEST_F(SafeSaveTest, EveryFailedCallOfASaveIsReportedAndLosesNothing) {
     const struct {
         const char* what;
         bool exists;
-        bool linked;      // another hard link: rewritten in place
+        bool linked;       // another hard link: rewritten in place
         bool has_dir_sync; // replaced by a rename: its directory flushed
     } ways[] = {
         {"a new file", false, false, true},
         {"a file replaced", true, false, true},
         {"a file with another hard link", true, true, false},
     };
-    constexpr Call kCalls[] = {Call::Read, Call::Write, Call::Sync,
+    constexpr Call kCalls[] = {Call::Read,   Call::Write,    Call::Sync,
                                Call::Rename, Call::Truncate, Call::Close};
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
@@ -316,7 +317,8 @@ TEST_F(SafeSaveTest, EveryFailedCallOfASaveIsReportedAndLosesNothing) {
         };
         auto check = [&](SaveResult result, bool may_pass, bool may_not_last) {
             const bool new_text = result == SaveResult::saved || result == SaveResult::not_lasting;
-            EXPECT_TRUE(result == SaveResult::write_failed || (result == SaveResult::saved && may_pass) ||
+            EXPECT_TRUE(result == SaveResult::write_failed ||
+                        (result == SaveResult::saved && may_pass) ||
                         (result == SaveResult::not_lasting && may_not_last))
                 << static_cast<int>(result);
             if (new_text) {
@@ -416,8 +418,7 @@ TEST_F(SafeSaveTest, ANameThatNoLongerLeadsToTheFileReadIsNotWrittenThrough) {
              fs::rename(elsewhere, path);
              fs::create_hard_link(path, elsewhere);
          }},
-        {"a link where there was nothing", false, false,
-         [&] { fs::create_symlink(victim, path); }},
+        {"a link where there was nothing", false, false, [&] { fs::create_symlink(victim, path); }},
         {"a file where there was nothing", false, false, [&] { Write(path, "old\r\n"); }},
     };
     for (const auto& c : cases) {

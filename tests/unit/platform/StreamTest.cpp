@@ -37,9 +37,8 @@ TEST(StreamTest, ClosesOnceOnEveryWayOutAndReportsTheClose) {
     EXPECT_FALSE(dos::Stream((dir.path() + "/no/such").c_str(), "rb").IsOpen());
     // A disk without room takes the bytes into the buffer and fails at the
     // close; so does a close that reports a delayed write.
-    for (const dos::seam::Fault& fault :
-         {dos::seam::Fault{dos::seam::Call::Write, 1, ENOSPC, -1},
-          dos::seam::Fault{dos::seam::Call::Close, 1, EIO, -1}}) {
+    for (const dos::seam::Fault& fault : {dos::seam::Fault{dos::seam::Call::Write, 1, ENOSPC, -1},
+                                          dos::seam::Fault{dos::seam::Call::Close, 1, EIO, -1}}) {
         const dos::seam::Scope seam;
         dos::Stream full(path.c_str(), "wb");
         ASSERT_TRUE(full);

@@ -528,7 +528,10 @@ TEST_F(BookmarksTest, ANewBookmarkAfterAnyLastLineEndIsListedAfterARestart) {
         const char* end;    // of the file's last line
         const char* joined; // that line as a mark leaves it
     } cases[] = {
-        {"", "\r\n"}, {"\n", "\n"}, {"\r\n", "\r\n"}, {"\r", "\r\n"},
+        {"", "\r\n"},
+        {"\n", "\n"},
+        {"\r\n", "\r\n"},
+        {"\r", "\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.end)));
@@ -536,7 +539,8 @@ TEST_F(BookmarksTest, ANewBookmarkAfterAnyLastLineEndIsListedAfterARestart) {
         Load(std::string("0000000016 start") + c.end);
         vorafile[0].GotoOffset(0);
         Mark("second");
-        const std::string want = std::string("0000000016 start") + c.joined + "0000000000 second\r\n";
+        const std::string want =
+            std::string("0000000016 start") + c.joined + "0000000000 second\r\n";
         EXPECT_EQ(File(), want);
         read_book_marks(); // as a restart does
         ASSERT_EQ(bookmarks::Count(), 2);
@@ -673,9 +677,9 @@ TEST_F(BookmarksTest, EverySaveFlushesAndAFailedCallIsToldWithTheFileKept) {
                 } else if (ScreenHas(last, kWriteError)) {
                     EXPECT_EQ(File(), text);
                     EXPECT_EQ(bookmarks::Count(), 41) << "the new bookmark stays in the list";
-                    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()),
-                                            fs::directory_iterator()),
-                              2)
+                    EXPECT_EQ(
+                        std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                        2)
                         << "nothing left beside the file";
                 } else {
                     EXPECT_TRUE(ScreenHas(last, kNotLastingError));
