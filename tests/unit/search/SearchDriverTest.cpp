@@ -239,6 +239,46 @@ TEST_F(SearchTest, CountsAndStops) {
     EXPECT_EQ(Slot().search_countflag, 0);
 }
 
+// Counts past what 16 bits hold, over many blocks, either way: the message
+// shows the exact number, and a stop past 65535 lands on its own hit.
+TEST_F(SearchTest, CountsPastSixtyFiveThousandFiveHundredThirtyFive) {
+    auto pairs = [](std::size_t n) {
+        std::string s = ".";
+        for (std::size_t i = 0; i < n; ++i)
+            s += "ab";
+        return s;
+    };
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        const char* text;
+        const char* dir;
+        const char* scase;
+        std::uint64_t cursor, stop;
+        const char* box;
+        std::uint64_t at;
+    } cases[] = {
+        {"65535 forward", pairs(65535), "ab", "F", "Y", 0, 0, "\"ab\" found 65535 times.", 0},
+        {"65536 forward", pairs(65536), "ab", "F", "Y", 0, 0, "\"ab\" found 65536 times.", 0},
+        {"65537 backward", pairs(65537), "ab", "B", "Y", 2 * 65537, 0,
+         "\"ab\" found 65537 times.", 2 * 65537},
+        {"one byte, every byte", std::string(300000, 'Q'), "Q", "F", "Y", 0, 0,
+         "\"Q\" found 299999 times.", 0},
+        {"folded, backward over all", std::string(300000, 'Q'), "q", "B", "N", 299999, 0,
+         "\"q\" found 300000 times.", 299999},
+        {"overlapping", std::string(200001, 'a'), "aa", "F", "Y", 0, 0,
+         "\"aa\" found 199999 times.", 0},
+        {"a stop past 65535", pairs(70000), "ab", "F", "Y", 0, 65537,
+         "\"ab\" found 65537 times.", 1 + 2 * 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(B(c.bytes));
+        EXPECT_EQ(Run(c.cursor, c.text, "N", c.dir, "Y", c.scase, c.stop), c.box);
+        EXPECT_EQ(Cursor(), c.at);
+    }
+}
+
 TEST_F(SearchTest, BackwardStopOnTheFirstByteOfABlock) {
     Bytes bytes(2 * S, '.');
     const std::size_t block_start = 2 * S - S; // the first backward block from the last byte
