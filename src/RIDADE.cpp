@@ -1,6 +1,7 @@
 // The main module: start-up and shutdown.
 #include "RIDADE.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "Relayout.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
+#include "platform/ScreenText.h"
 #include "shell/Screen.h"
 #include "shell/Version.h"
 #include "tools/Bookmarks.h"
@@ -93,7 +95,8 @@ void PrintSyntax() {
 constexpr std::uint16_t kMostStartFiles = 5;
 
 int CouldNotFind(const char* name) {
-    std::fprintf(stderr, "Could not find file: %s\nCheck filename and re-run.\n", name);
+    std::fprintf(stderr, "Could not find file: %s\nCheck filename and re-run.\n",
+                 dos::text::ForStream(name).c_str());
     return 0;
 }
 
@@ -152,6 +155,9 @@ int FindAllFiles(const char* ptr) {
 }
 
 int VoraMain(int argc, char* argv[]) {
+    // The user's character set from the first message on: outside text in
+    // a message is written as it allows.
+    std::setlocale(LC_CTYPE, "");
     if (PrintedInformation(argc, argv))
         return 0;
     bool wants_syntax = false;
@@ -159,7 +165,8 @@ int VoraMain(int argc, char* argv[]) {
         wants_syntax = wants_syntax || (!dos::IsRegularFile(argv[i]) && IsHelpOption(argv[i]));
     std::string why;
     if (!wants_syntax && !dos::ConsoleFits(&why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
+        // The refusal may quote TERM.
+        std::fprintf(stderr, "%s\n", dos::text::ForStream(why).c_str());
         return 1;
     }
     dos::ConsoleSession session;

@@ -115,6 +115,28 @@ std::string FromName(std::string_view name, bool upper) {
     return out;
 }
 
+std::string ForStream(std::string_view text) {
+    const bool utf8 = Utf8Locale();
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        char32_t ch = 0;
+        if (utf8) {
+            ch = NextUtf8(text, i);
+        } else {
+            // Bytes of another character set: 0x80-0x9F are its C1 controls.
+            ch = static_cast<unsigned char>(text[i]);
+            ++i;
+        }
+        if (ch == kBad || ch < 32 || (ch >= 0x7F && ch < 0xA0))
+            out += '?';
+        else
+            out.append(text.substr(at, i - at));
+    }
+    return out;
+}
+
 int Cells(std::string_view text) {
     int cells = 0;
     for (std::size_t i = 0; i < text.size();) {

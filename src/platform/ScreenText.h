@@ -40,6 +40,12 @@ int Cells(std::string_view text);
 // last one when it is cut, and with pad filled up with blanks to cells.
 std::string Fit(std::string_view text, int cells, char cut_mark, bool pad);
 
+// Outside text (a file name, an option, a variable's value) as a message on
+// an output stream may carry it, so that it cannot act on the terminal:
+// control characters (C0, DEL, C1) as '?', and in a UTF-8 locale bytes that
+// are not UTF-8 too; every other character as it is.
+std::string ForStream(std::string_view text);
+
 // True when the locale's characters are UTF-8 (the terminal then shows
 // any character); the program's locale is the user's from the start of the
 // session on.

@@ -296,6 +296,19 @@ void AppendCapability(const char* name) {
     t.leave_length += n;
 }
 
+// Sends a capability to the terminal itself, not through putp, which
+// writes to standard output: that may be a file. Curses has sent what it
+// holds by then (at the end of an update, in curs_set).
+void PutCapability(const char* cap) {
+    static std::string text;
+    text.clear();
+    ::tputs(cap, 1, [](int c) {
+        text += static_cast<char>(c);
+        return c;
+    });
+    WriteAll(T().fd, text.data(), text.size());
+}
+
 [[noreturn]] void NoTerminal(const char* why) {
     std::fprintf(stderr, "Cannot use the terminal: %s\n", why);
     std::exit(1);
@@ -403,7 +416,7 @@ void Deactivate() {
     if (!t.active)
         return;
     if (const char* reset = Capability("Se"))
-        ::putp(reset);
+        PutCapability(reset);
     ::curs_set(1);
     ::endwin();
     t.active = false;
@@ -510,7 +523,7 @@ void SetCursorShape(int shape) {
     }
     ::curs_set(1);
     if (const char* style = Capability("Ss")) {
-        ::putp(::tiparm(style, shape == 2 ? 1 : 3)); // blinking, as on the PC
+        PutCapability(::tiparm(style, shape == 2 ? 1 : 3)); // blinking, as on the PC
     } else if (shape == 2) {
         ::curs_set(2);
     }

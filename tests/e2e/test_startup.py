@@ -6,13 +6,14 @@ import os
 import resource
 import signal
 import stat
+import subprocess
 import sys
 import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmuxharness import TempDir, Terminal, main  # noqa: E402
+from tmuxharness import TempDir, Terminal, main, vora_path  # noqa: E402
 
 # The crash cases must leave no core file behind.
 resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
@@ -259,6 +260,75 @@ class EndingAndRefusing(unittest.TestCase):
             t.wait_for_text("Check filename and re-run.")
 
 
+class OutsideText(unittest.TestCase):
+    """A name or an option holding escape sequences reaches neither output
+    stream as such: its control characters come out as "?", so it cannot
+    retitle the terminal or move its cursor."""
+
+    TITLE = "\x1b]0;X\x07"
+
+    def run_program(self, args, box_text="File could not be opened", env=None, size=(80, 25)):
+        with TempDir() as d:
+            out = os.path.join(d.path, "stdout.txt")
+            err = os.path.join(d.path, "stderr.txt")
+            work = os.path.join(d.path, "w")
+            os.mkdir(work)
+            os.mkdir(os.path.join(work, "dir" + self.TITLE))
+            with Terminal(args=args, cwd=work, probe=True, stdout_path=out, stderr_path=err,
+                          env=env, width=size[0], height=size[1]) as t:
+                if box_text:
+                    t.wait_for_text(box_text)
+                    t.send_keys("Escape")
+                self.assertEqual(t.wait_exit(), 1)
+                self.assertIsNone(t.terminal_restored())
+            with open(out, "rb") as f:
+                written = f.read()
+            with open(err, "rb") as f:
+                errors = f.read()
+        for stream in (written, errors):
+            self.assertNotIn(b"\x1b", stream)
+            self.assertNotIn(b"\x07", stream)
+        return written, errors
+
+    def test_names_and_options_show_their_control_characters(self):
+        cases = [
+            ("a missing name", ["n" + self.TITLE], b"n?]0;X?"),
+            ("a directory, which does not open", ["dir" + self.TITLE], b"dir?]0;X?"),
+            ("an option-like argument", ["-\x1b[2J\x1b[H" + self.TITLE], b"-?[2J?[H?]0;X?"),
+            ("a C1 control and a line end", ["a\u009b2J\nb"], b"a?2J?b"),
+            ("a name after an unknown option", ["m" + self.TITLE, "-\x1b[5n"], b"m?]0;X?"),
+        ]
+        for what, args, shown in cases:
+            with self.subTest(what):
+                _, errors = self.run_program(args)
+                self.assertEqual(errors,
+                                 b"Could not find file: " + shown +
+                                 b"\nCheck filename and re-run.\n")
+
+    def test_without_a_terminal(self):
+        # A path too long for Linux is refused before any screen is needed;
+        # a process of its own session has no terminal at all.
+        name = self.TITLE + "n/" * 2100
+        with TempDir() as d:
+            done = subprocess.run([vora_path(), name], cwd=d.path, stdin=subprocess.DEVNULL,
+                                  capture_output=True, start_new_session=True, timeout=60)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, b"")
+        self.assertEqual(done.stderr, b"Could not find file: ?]0;X?" + b"n/" * 2100 +
+                         b"\nCheck filename and re-run.\n")
+
+    def test_refusals_before_the_screen(self):
+        # Refused before any screen: the file's name is not looked at, and a
+        # TERM that is not known is not echoed as it is.
+        for what, env, size, part in (
+                ("too small", None, (70, 20), b"70 x 20"),
+                ("unknown terminal type", {"TERM": "x" + self.TITLE}, (80, 25), b"TERM"),
+        ):
+            with self.subTest(what):
+                _, errors = self.run_program(["n" + self.TITLE], box_text=None, env=env, size=size)
+                self.assertIn(part, errors)
+
+
 class BadInput(unittest.TestCase):
     """Each ends in a clear message and status 1, with the terminal given
     back and nothing on disk changed."""
@@ -301,7 +371,10 @@ class BadInput(unittest.TestCase):
             case("fifo", lambda d: os.mkfifo(os.path.join(d, "pipe")), "pipe")
             case("device", lambda d: None, "/dev/zero")
 
-            case("long-name", lambda d: None, "n" * 300, None)
+            # A name longer than a directory entry may be is a file that
+            # does not open; a path longer than Linux takes is refused at once.
+            case("long-name", lambda d: None, "n" * 300)
+            case("long-path", lambda d: None, "n/" * 2100, None)
 
             with ThreadPoolExecutor(max_workers=len(cases)) as pool:
                 results = list(pool.map(lambda c: (c[0], self.run_case(c[1], c[2], c[3])), cases))

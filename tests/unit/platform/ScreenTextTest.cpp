@@ -85,6 +85,60 @@ TEST(ScreenTextTest, NamesInTheCLocale) {
     EXPECT_EQ(FromName("a\nb", true), "A?B");
 }
 
+struct StreamCase {
+    const char* what;
+    std::string text;
+    std::string utf8;  // as written in a UTF-8 locale
+    std::string plain; // as written in the C locale
+};
+
+TEST(ScreenTextTest, OutsideTextOnAStreamCannotActOnTheTerminal) {
+    const StreamCase cases[] = {
+        {"a title sequence", "n\x1B]0;X\x07", "n?]0;X?", "n?]0;X?"},
+        {"a cursor move and a string terminator", "\x1B[2J\x1B\\x", "?[2J?\\x", "?[2J?\\x"},
+        {"line end, tab, carriage return, backspace", "a\nb\tc\rd\be", "a?b?c?d?e", "a?b?c?d?e"},
+        {"delete",
+         "a\x7F"
+         "b",
+         "a?b", "a?b"},
+        {"C1 CSI as a UTF-8 character",
+         "a\xC2\x9B"
+         "2J",
+         "a?2J", "a\xC2?2J"},
+        {"C1 CSI as a lone byte",
+         "a\x9B"
+         "2J",
+         "a?2J", "a?2J"},
+        // Outside UTF-8, a byte 0x80-0x9F is a C1 control even where it
+        // would have continued a UTF-8 character.
+        {"letters beyond ASCII stay",
+         "donn\xC3\xA9"
+         "es-\xE6\x97\xA5",
+         "donn\xC3\xA9"
+         "es-\xE6\x97\xA5",
+         "donn\xC3\xA9"
+         "es-\xE6?\xA5"},
+        {"no-break space, just past the C1 controls", "\xC2\xA0", "\xC2\xA0", "\xC2\xA0"},
+        {"not UTF-8: cut short and overlong", "x\xE6\x97|\xC0\xAF", "x??|??", "x\xE6?|\xC0\xAF"},
+        {"a plain name", "data.bin", "data.bin", "data.bin"},
+        {"empty", "", "", ""},
+    };
+    {
+        Locale utf8("C.UTF-8");
+        ASSERT_TRUE(utf8.ok());
+        for (const StreamCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(dos::text::ForStream(c.text), c.utf8);
+        }
+    }
+    Locale plain("C");
+    ASSERT_TRUE(plain.ok());
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dos::text::ForStream(c.text), c.plain);
+    }
+}
+
 TEST(ScreenTextTest, CellsAndFit) {
     const std::string cjk = Wide(0x65E5, 2);
     const std::string cyr = Wide(0x0414);
