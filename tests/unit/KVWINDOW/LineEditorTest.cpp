@@ -80,6 +80,45 @@ TEST_F(LineEditorTest, KeyScripts) {
     }
 }
 
+// Characters of code 128 and above (cp437: 168 is ¿, 152 is ÿ, 249 the
+// field's own dot) are text like any other: typed, shown in their cells,
+// edited one at a time, restored and handed back as they were typed.
+TEST_F(LineEditorTest, HighCharactersAreKeptAsTyped) {
+    const int inv_q = 168, y_dia = 152;
+    struct Case {
+        const char* name;
+        const char* old;
+        int maxlen;
+        std::vector<int> keys;
+        const char* want_text;
+    } cases[] = {
+        {"typed", "", 6, {inv_q, y_dia, kEnter}, "\xA8\x98"},
+        {"after ASCII and the dot's code", "", 6, {'a', inv_q, 249, y_dia, 128, kEnter},
+         "a\xA8\xF9\x98\x80"},
+        {"backspace takes one of them", "\xA8\x98", 6, {kBackspace, kEnter}, "\xA8"},
+        {"backspace then typed again", "\xA8\x98", 6, {kBackspace, y_dia, y_dia, kEnter},
+         "\xA8\x98\x98"},
+        {"first esc brings them back", "\xA8\x98", 6, {'x', kEsc, kEnter}, "\xA8\x98"},
+        {"a full field keeps them", "", 3, {y_dia, inv_q, y_dia, inv_q, kEnter}, "\x98\xA8\x98"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char text[16];
+        std::strcpy(text, c.old);
+        PushKeys(c.keys);
+        EXPECT_EQ(win->GetWindowLine(2, 2, text, c.maxlen, 0), kEnter);
+        EXPECT_STREQ(text, c.want_text);
+        const std::string want(c.want_text);
+        EXPECT_EQ(Field(c.maxlen), want + Dots(c.maxlen - static_cast<int>(want.size())));
+        EXPECT_EQ(dos::headless::KeysLeft(), 0u);
+    }
+    // Through a dialog's field into a caller's buffer of exactly its size.
+    char field[4] = "";
+    PushKeys({inv_q, y_dia, 255, 'z', kEnter});
+    EXPECT_EQ(EditLine(*win, 2, 2, field), kEnter);
+    EXPECT_STREQ(field, "\xA8\x98\xFF");
+}
+
 TEST_F(LineEditorTest, ShowsTextOverDotsAndUpdatesWhileTyping) {
     char text[16] = "abc";
     PushKeys({'x'});
