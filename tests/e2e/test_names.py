@@ -60,6 +60,63 @@ class StatusLine(unittest.TestCase):
                 self.assertIn("Total Length:        300    Offset:          0", line)
 
 
+def long_name(length):
+    """A name of length characters whose first 20 tell it apart."""
+    head = "long%d-" % length
+    return head + "n" * (length - len(head) - 4) + ".bin"
+
+
+class LongNames(unittest.TestCase):
+    """Names as long as a directory entry may be, also in a directory whose
+    path passes 255 characters, open; the status line keeps its columns."""
+
+    def setUp(self):
+        self.dir = TempDir()
+        self.deep = os.path.join(self.dir.path, "d" * 200, "e" * 200)
+        os.makedirs(self.deep)
+
+    def tearDown(self):
+        self.dir.__exit__(None, None, None)
+
+    def check_shown(self, t, length):
+        t.wait_for_text("F1 -- Help", row=25)
+        shown = ("LONG%d-" % length + "N" * 20)[:20]
+        self.assertEqual(t.row(24)[:46], "Filename: " + shown + "  Total Length: ", t.row(24))
+        self.assertTrue(t.row(2).startswith("0000000000  %02X" % ord("L")), t.row(2))
+
+    def test_from_the_command_line(self):
+        for where in (self.dir.path, self.deep):
+            for length in (250, 255):
+                name = long_name(length)
+                path = os.path.join(where, name)
+                with open(path, "wb") as f:
+                    f.write(b"L" * 300)
+                for given in (name, path):
+                    with self.subTest(path_length=len(path), given=len(given)):
+                        with Terminal(args=[given], cwd=where) as t:
+                            self.check_shown(t, length)
+                            self.assertIn("Total Length:        300", t.row(24))
+                            self.assertEqual(t.quit(), 0)
+
+    def test_from_the_chooser_in_a_deep_directory(self):
+        first = os.path.join(self.deep, "first.bin")
+        with open(first, "wb") as f:
+            f.write(b"first")
+        with open(os.path.join(self.deep, long_name(255)), "wb") as f:
+            f.write(b"L" * 300)
+        with Terminal(args=[first], cwd=self.deep) as t:
+            t.wait_for_text("F1 -- Help", row=25)
+            t.send_keys("F2")
+            t.wait_for_text("CHOOSE HERE TO ENTER FILENAME", row=2)
+            # The fixed entry, the parent, first.bin, then the long name,
+            # cut before its size.
+            t.wait_for_text("long255-nnnnnnnnnnn\u00bb 300", row=5)
+            t.send_keys("Down", "Down", "Down", "Enter")
+            t.wait_for_text("Filename: LONG255-", row=24)
+            self.check_shown(t, 255)
+            self.assertEqual(t.quit(), 0)
+
+
 class Chooser(unittest.TestCase):
     def test_entries_and_title_keep_their_rows(self):
         with TempDir() as d:
