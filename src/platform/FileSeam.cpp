@@ -124,6 +124,15 @@ void Clear() {
     armed = true;
 }
 
+std::vector<Fault> PlannedFaults() {
+    State& s = S();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    std::vector<Fault> faults;
+    for (const Planned& p : s.plan)
+        faults.push_back(p.fault);
+    return faults;
+}
+
 int Calls(Call call) {
     State& s = S();
     const std::lock_guard<std::mutex> hold(s.lock);

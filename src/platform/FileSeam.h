@@ -4,6 +4,8 @@
 // through it; with nothing planned each call is the system's own.
 #pragma once
 
+#include <vector>
+
 namespace dos::seam {
 
 enum class Call { Read, Write, Sync, Rename, Truncate, Close };
@@ -25,6 +27,8 @@ struct Fault {
 void Plan(const Fault& fault);
 // Forgets the plan and the counts.
 void Clear();
+// The faults planned that have not fired yet, in the order planned.
+std::vector<Fault> PlannedFaults();
 // Calls of that kind made since the last Clear (all of them counted, the
 // failed ones too).
 int Calls(Call call);

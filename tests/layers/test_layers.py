@@ -19,6 +19,19 @@ LAYERS = [
     {"search", "output", "translate", "tools"},
     {""},  # the main module at the top of src/
 ]
+# The parsers of outside input, each in a file of its own: neither they nor
+# anything they include reaches the window toolkit or the file object, so
+# each links into a fuzz target alone.
+PARSERS = [
+    "tools/GotoField",
+    "search/SearchText",
+    "translate/TableFile",
+    "tools/HelpFile",
+    "platform/Wildcard",
+    "platform/KeyDecoder",
+    "platform/FileSeam",
+]
+NOT_FOR_PARSERS = {"KVWINDOW", "fileview"}
 # Headers of the compiler, not of the system.
 COMPILER_HEADERS = {"immintrin.h"}
 
@@ -79,6 +92,24 @@ class Layers(unittest.TestCase):
             for kind, name in includes:
                 if kind == "<" and name.endswith(".h") and name not in COMPILER_HEADERS:
                     wrong.append("%s includes <%s>" % (rel, name))
+        self.assertEqual(wrong, [])
+
+    def test_parsers_stand_alone(self):
+        edges = {rel: [resolve(rel, n) for k, n in includes if k == '"']
+                 for rel, _folder, includes in sources()}
+        wrong = []
+        for parser in PARSERS:
+            for start in (parser + ".h", parser + ".cpp"):
+                self.assertIn(start, edges, "a parser's file is missing")
+                seen, todo = set(), [start]
+                while todo:
+                    rel = todo.pop()
+                    if rel in seen:
+                        continue
+                    seen.add(rel)
+                    todo.extend(edges.get(rel, ()))
+                wrong += ["%s reaches %s" % (start, r) for r in sorted(seen)
+                          if os.path.dirname(r) in NOT_FOR_PARSERS]
         self.assertEqual(wrong, [])
 
     def test_no_include_loops(self):
