@@ -77,6 +77,10 @@ std::size_t ByteSet::FindFirst(const std::uint8_t* p, std::size_t n) const {
 std::size_t ByteSet::FindLast(const std::uint8_t* p, std::size_t n) const {
     if (count_ == 0 || n == 0)
         return n;
+    if (count_ == 1) {
+        const void* at = memrchr(p, values_[0], n);
+        return at ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - p) : n;
+    }
     std::size_t end = n;
     if (count_ <= 3)
         while (end >= 32 && !BlockHas(p + end - 32, values_, count_))

@@ -10,8 +10,8 @@ from tmuxharness import TempDir, Terminal, main
 
 READY = "F1 -- Help"
 # A step over gigabytes takes seconds, more on a loaded machine: the tests
-# wait until the program waits for a key again, however long that takes.
-LONG_STEP = 600
+# wait until the program waits for a key again, for up to two minutes.
+LONG_STEP = 120
 G4 = 1 << 32
 
 
