@@ -11,6 +11,7 @@
 
 #include "DirectoryScan.h"
 #include "KVWINDOW/KVWINDOW.h"
+#include "fileview/OpenReport.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "platform/DosFile.h"
@@ -355,7 +356,7 @@ int FileOpen() {
         ErrorBox("Could not open file specified!");
         return 0;
     }
-    const int opened = slot.Open();
+    const int opened = OpenAndReport(slot);
     if (!opened)
         ErrorBox("Could not open file specified!");
     CountOpenSlots();

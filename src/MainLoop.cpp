@@ -110,6 +110,19 @@ template <auto G> bool Run(VoraFile&) {
     return true;
 }
 
+bool ToggleTable(VoraFile& f) {
+    if (!f.ToggleUsingTable())
+        MessageBox("You are already applying the EBCDIC table!", 2);
+    return true;
+}
+
+bool TurnSearchDirection(VoraFile& f) {
+    f.ToggleSearchDirection();
+    MessageBox(
+        f.search_direction != 0 ? "Direction is now BACKWARDS." : "Direction is now FORWARD.", 2);
+    return true;
+}
+
 bool Print(VoraFile& f) {
     if (f.ViewingHex() == LISTVIEW)
         f.PrintList();
@@ -173,7 +186,7 @@ using namespace keycode; // the table names its keys
 constexpr Command kCommands[] = {
     {kAltE, menucmd::kEbcdic, kFile, Do<&VoraFile::ToggleUsingEBCDIC>},
     {kAltR, menucmd::kRecordLength, kFile, Do<&VoraFile::SetRecordLength>},
-    {kAltT, menucmd::kTable, kFile, Do<&VoraFile::ToggleUsingTable>},
+    {kAltT, menucmd::kTable, kFile, ToggleTable},
     {kAltP, menucmd::kPrint, kFile, Print},
     {kAltA, menucmd::kAbout, kAny, Run<ShowAboutBox>},
     {kAltS, menucmd::kDosShell, kAny, Run<DosShell>},
@@ -198,7 +211,7 @@ constexpr Command kCommands[] = {
     {kF6, menucmd::kSearchAgain, kFile, Do<&VoraFile::SearchAgain>},
     {kF7, menucmd::kToggleView, kAny, ToggleView},
     {kF8, menucmd::kMarkMeasure, kAny, MarkHere},
-    {kF9, menucmd::kSearchDirection, kFile, Do<&VoraFile::ToggleSearchDirection>},
+    {kF9, menucmd::kSearchDirection, kFile, TurnSearchDirection},
     {kHome, 0, kFile, Do<&VoraFile::Home>},
     {kUp, 0, kFile, Do<&VoraFile::MoveCursorUp>},
     {kPgUp, 0, kFile, Do<&VoraFile::PageUp>},

@@ -13,6 +13,7 @@
 #include "MainLoop.h"
 #include "MenuLayout.h"
 #include "Relayout.h"
+#include "fileview/OpenReport.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
 #include "platform/ScreenText.h"
@@ -103,7 +104,7 @@ int CouldNotFind(const char* name) {
 // Opens name into the next slot of the start-up; 0 (reported) on failure.
 int OpenStartFile(const char* name) {
     VoraFile& slot = vorafile[total_files_open];
-    if (!slot.SetFileName(name) || !slot.Open())
+    if (!slot.SetFileName(name) || !OpenAndReport(slot))
         return CouldNotFind(name);
     current_file = 0;
     ++total_files_open;
@@ -147,7 +148,7 @@ int FindAllFiles(const char* ptr) {
         files.clear();
         return 1;
     }
-    if (!vorafile[0].SetFileName(ptr) || !vorafile[0].Open())
+    if (!vorafile[0].SetFileName(ptr) || !OpenAndReport(vorafile[0]))
         return CouldNotFind(ptr);
     current_file = 0;
     total_files_open = 1;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "KVWINDOW/KVWINDOW.h"
-#include "fileview/StatusLine.h"
+#include "fileview/SlotView.h"
 #include "fileview/VoraFile.h"
 #include "platform/Console.h"
 #include "shell/Keys.h"
@@ -65,12 +65,7 @@ void FollowScreenHeight(int rows) {
         for (VoraFile& f : vorafile)
             if (f.FileOk() && !(ViewHeld() && &f == &vorafile[current_file]))
                 KeepCursorInWindow(f);
-        VoraFile& f = vorafile[current_file];
-        UpdateFileInfo();
-        if (f.ViewingHex() == LISTVIEW)
-            f.DisplayList();
-        else
-            f.DisplayHex();
+        DrawSlot(vorafile[current_file]);
         RedrawOverlays();
     }
     PutBackWindows(shown);

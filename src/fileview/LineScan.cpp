@@ -117,13 +117,7 @@ bool FileReader::Load(std::uint64_t start, std::size_t count) {
     }
     length_ = 0;
     start_ = start;
-    if (file_.fhandle < 0)
-        return false;
-    // The view's own reads seek before they read: the position is free.
-    if (dos::lseek(file_.fhandle, static_cast<std::int64_t>(start), dos::SEEK_FROM_START) < 0)
-        return false;
-    const long n = dos::read(file_.fhandle, chunk_.get(), static_cast<unsigned>(count));
-    length_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    length_ = file_.bytes.ReadAt(start, {chunk_.get(), count}).bytes;
     return length_ > 0;
 }
 
@@ -177,8 +171,8 @@ std::uint64_t FileReader::FileSize() const {
     return file_.filesize;
 }
 
-ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from,
-                    std::uint64_t limit, std::uint64_t& at) {
+ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from, std::uint64_t limit,
+                    std::uint64_t& at) {
     bool first = true;
     while (limit > 0) {
         if (!first && EscPressed())

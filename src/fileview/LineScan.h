@@ -64,8 +64,8 @@ enum class ScanEnd { found, none, stopped };
 // Searches the file forward from offset from, over at most limit bytes and
 // not past its end, for a member of set; at is where it was found. Checks
 // for Esc between pieces: stopped when it was pressed.
-ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from,
-                    std::uint64_t limit, std::uint64_t& at);
+ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from, std::uint64_t limit,
+                    std::uint64_t& at);
 // The same backward over the at most limit bytes before offset before;
 // at is the last member there.
 ScanEnd FindBackward(FileReader& reader, const ByteSet& set, std::uint64_t before,

@@ -167,7 +167,7 @@ void VoraFile::SetRecordLength() {
         return;
     // Leading blanks and a sign are allowed, the number ends at the first
     // non-digit, and no digit reads as 0; taken modulo 65536 as signed.
-    const auto value = ReadNumber(text, {.base = 10, .bits = 16, .saturate = false,
-                                         .minus_negates = true});
+    const auto value =
+        ReadNumber(text, {.base = 10, .bits = 16, .saturate = false, .minus_negates = true});
     listrecordlength = static_cast<std::uint32_t>(AsSigned16(static_cast<std::uint32_t>(value)));
 }

@@ -52,8 +52,7 @@ constexpr std::uint64_t kSlack = BUFFERSLACK;
 // Where a forward step from file offset from, with left bytes of its record
 // to go, stops: on the next line end, after left bytes, or at the end of the
 // file. False when Esc stopped the search.
-bool FindRecordEnd(const VoraFile& f, std::uint64_t from, std::uint64_t left,
-                   std::uint64_t& stop) {
+bool FindRecordEnd(const VoraFile& f, std::uint64_t from, std::uint64_t left, std::uint64_t& stop) {
     FileReader reader(f);
     const std::uint64_t limit = left < f.filesize - from ? left : f.filesize - from;
     switch (FindForward(reader, BytesShownAs(f, {10}), from, limit, stop)) {
@@ -219,7 +218,7 @@ void VoraFile::Home() {
 
 void VoraFile::End() {
     FollowFileLength();
-    if (fhandle >= 0 && filesize != 0)
+    if (bytes.IsOpen() && filesize != 0)
         GotoOffset(filesize - 1);
 }
 

@@ -71,7 +71,10 @@ std::string MeasuredLength(const VoraFile& f, bool hex, int digits) {
 } // namespace
 
 void UpdateFileInfo() {
-    const VoraFile& f = vorafile[current_file];
+    UpdateFileInfo(vorafile[current_file]);
+}
+
+void UpdateFileInfo(const VoraFile& f) {
     const int h = orgwindow.screenheight;
     dos::window(1, 1, orgwindow.screenwidth, h);
 

@@ -1,5 +1,7 @@
 // The file object: naming, opening, the read buffer and its refill, and
 // the positioning that every jump goes through.
+#include "fileview/VoraFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,37 +9,19 @@
 #include <string>
 #include <utility>
 
-#include "KVWINDOW/KVWINDOW.h"
-#include "fileview/StatusLine.h"
-#include "fileview/VoraFile.h"
 #include "platform/Dos.h"
-#include "platform/DosFile.h"
-#include "shell/Boxes.h"
-#include "shell/Keys.h"
 
 VoraFile vorafile[NUMSLOTS];
 std::uint16_t current_file = 0;
 std::uint16_t total_files_open = 0;
 int newfile = 0;
 
-namespace {
-
-void Report(const char* text) {
-    if (initkvwindows)
-        ErrorBox(text);
-}
-
-} // namespace
-
 VoraFile::VoraFile() {
     for (int i = 0; i < 256; ++i)
         table[static_cast<size_t>(i)] = static_cast<std::uint8_t>(i);
 }
 
-VoraFile::~VoraFile() {
-    if (fhandle >= 0)
-        dos::close(fhandle);
-}
+VoraFile::~VoraFile() = default;
 
 int VoraFile::SetFileName(const char* name) {
     filename.clear();
@@ -54,68 +38,43 @@ int VoraFile::SetFileName(const char* name) {
     return 1;
 }
 
-int VoraFile::Open() {
-    if (fhandle >= 0) {
-        dos::close(fhandle);
-        fhandle = -1;
-    }
-    auto fail = [this](const char* text) {
-        Report(text);
+OpenOutcome VoraFile::Open() {
+    auto fail = [this](OpenOutcome outcome) {
+        bytes.Close();
         filename.clear();
         filesize = 0;
-        return 0;
+        return outcome;
     };
     if (filename.empty())
-        return fail("File could not be opened");
+        return fail(OpenOutcome::failed);
+    const FileBytes::Opened opened = bytes.Open(filename.c_str());
+    if (opened == FileBytes::Opened::failed)
+        return fail(OpenOutcome::failed);
+    writemode = opened == FileBytes::Opened::read_write ? 1 : 0;
 
-    fhandle = dos::open(filename.data(), dos::O_READWRITE);
-    if (fhandle >= 0) {
-        writemode = 1;
-    } else {
-        fhandle = dos::open(filename.data(), dos::O_READONLY);
-        if (fhandle < 0)
-            return fail("File could not be opened");
-        if (initkvwindows) {
-            MessageBox("File could only be opened for READ", 2);
-        } else {
-            std::fputs("File could only be opened for READ\nHit any key to continue...\n", stderr);
-            dos::getch();
-        }
-        writemode = 0;
-    }
-
-    const std::int64_t length = dos::filelength(fhandle);
-    if (length < 0) {
-        dos::close(fhandle);
-        fhandle = -1;
-        return fail("File could not be opened");
-    }
+    const std::int64_t length = bytes.Length();
+    if (length < 0)
+        return fail(OpenOutcome::failed);
     filesize = static_cast<std::uint64_t>(length);
 
     if (!buffer) {
         buffer.reset(new (std::nothrow) std::uint8_t[BUFFERBYTES]);
-        if (!buffer) {
-            if (initkvwindows)
-                ErrorBox("Could not allocate buffer in function: VoraFile::Open");
-            else
-                std::fputs("Could not allocate memory for file.\n", stderr);
-            filename.clear();
-            filesize = 0;
-            return 0;
-        }
+        if (!buffer)
+            return fail(OpenOutcome::no_memory);
     }
 
     // The name stays as given: the file system is case-sensitive. Views
     // show it upper-cased.
     newfile = 1;
     GotoOffset(0);
-    return 1;
+    return writemode ? OpenOutcome::opened : OpenOutcome::read_only;
 }
 
 std::string VoraFile::GetDisplayName() const {
     std::string name = filename;
     for (char& c : name)
-        c = static_cast<char>(AsciiUpper(c));
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return name;
 }
 
@@ -124,12 +83,9 @@ void VoraFile::Refill(std::uint64_t block) {
     bufferreadoffset = block * BUFFERSIZE;
     std::memset(buffer.get(), 0, BUFFERBYTES);
     bufferreadsize = 0;
-    readstamp = dos::Stamp(fhandle);
-    if (fhandle < 0 ||
-        dos::lseek(fhandle, static_cast<std::int64_t>(bufferreadoffset), dos::SEEK_FROM_START) < 0)
-        return;
-    const long n = dos::read(fhandle, buffer.get(), BUFFERBYTES);
-    bufferreadsize = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+    readstamp = bytes.Stamp();
+    bufferreadsize = static_cast<std::uint32_t>(
+        bytes.ReadAt(bufferreadoffset, {buffer.get(), BUFFERBYTES}).bytes);
 }
 
 void VoraFile::GotoOffset(std::uint64_t offs) {
@@ -147,9 +103,9 @@ void VoraFile::GotoOffset(std::uint64_t offs) {
 }
 
 void VoraFile::FollowFileLength() {
-    if (fhandle < 0 || !buffer)
+    if (!bytes.IsOpen() || !buffer)
         return;
-    const std::int64_t length = dos::filelength(fhandle);
+    const std::int64_t length = bytes.Length();
     if (length < 0 || static_cast<std::uint64_t>(length) == filesize)
         return;
     filesize = static_cast<std::uint64_t>(length);
@@ -160,23 +116,14 @@ void VoraFile::FollowFileLength() {
 }
 
 void VoraFile::TakeUpFile() {
-    if (fhandle < 0 || !buffer)
+    if (!bytes.IsOpen() || !buffer)
         return;
-    const std::int64_t length = dos::filelength(fhandle);
+    const std::int64_t length = bytes.Length();
     if (length >= 0)
         filesize = static_cast<std::uint64_t>(length);
     Refill(bufferreadoffset / BUFFERSIZE);
     if (GetCurrentOffset() >= filesize)
         GotoOffset(filesize == 0 ? 0 : filesize - 1);
-}
-
-void VoraFile::Display() {
-    UpdateFileInfo();
-    if (mode == LISTVIEW)
-        DisplayList();
-    else
-        DisplayHex();
-    DiscardWaitingKeys();
 }
 
 void VoraFile::ToggleView() {
@@ -188,20 +135,9 @@ void VoraFile::ToggleView() {
     }
 }
 
-void VoraFile::ToggleUsingTable() {
-    if (using_EBCDIC) {
-        MessageBox("You are already applying the EBCDIC table!", 2);
-        return;
-    }
+bool VoraFile::ToggleUsingTable() {
+    if (using_EBCDIC)
+        return false;
     using_table = using_table ? 0 : 1;
-}
-
-void VoraFile::ToggleSearchDirection() {
-    if (search_direction == 0) {
-        MessageBox("Direction is now BACKWARDS.", 2);
-        search_direction = 1;
-    } else {
-        MessageBox("Direction is now FORWARD.", 2);
-        search_direction = 0;
-    }
+    return true;
 }

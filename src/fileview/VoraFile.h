@@ -1,5 +1,6 @@
 // The file object: one open file with its read buffer, positions, view and
-// settings; its constants and the ten slots.
+// settings; its constants and the ten slots. It draws nothing, asks nothing
+// and reads no key: the views and the commands that are handed it do.
 #pragma once
 
 #include <array>
@@ -7,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "fileview/FileBytes.h"
 #include "platform/DosFile.h"
-#include "shell/Screen.h"
 
 inline constexpr std::uint32_t BUFFERSIZE = 32000;
 inline constexpr std::uint32_t LINESIZE = 16;
@@ -22,6 +23,13 @@ inline constexpr std::uint16_t SEARCHBUFFSIZE = 30000;
 inline constexpr std::size_t MAXFILENAME = 4095;
 
 enum viewmode { HEXVIEW = 0, LISTVIEW = 1 };
+// How opening a slot's file went; the caller says it in its own medium.
+enum class OpenOutcome {
+    opened,    // for reading and writing
+    read_only, // opened, for reading only
+    failed,    // not opened: no such file, not a file, no right to read it
+    no_memory  // opened but no room for the read buffer: the slot holds no file
+};
 // The display switches' truth values: TRUE_ is 0, as the program has it.
 enum BOOL { TRUE_ = 0, FALSE_ = 1 };
 
@@ -33,8 +41,9 @@ public:
     VoraFile& operator=(const VoraFile&) = delete;
 
     viewmode ViewingHex() const { return mode; }
-    // 1 opened, 0 failed (reported in a box, or silently before the toolkit).
-    int Open();
+    // Opens the named file into the slot, reading it from offset 0; after a
+    // failure the slot holds no file.
+    OpenOutcome Open();
     void AquireFileName();
     int FileOk() const { return filename.empty() ? 0 : 1; }
     void GotoOffset(std::uint64_t offs);
@@ -45,6 +54,7 @@ public:
     void Edit();
     void DisplayHex();
     void DisplayList();
+    // Draws this slot: see DrawSlot.
     void Display();
     void MoveCursorDown();
     void MoveCursorUp();
@@ -67,6 +77,12 @@ public:
     // the length and the block in the buffer read anew, the window and
     // cursor kept where they are, inside the file.
     void TakeUpFile();
+    // The read buffer from the window's first byte on: the bytes the view
+    // shows (null before a file was opened).
+    std::uint8_t* WindowBytes() { return buffer ? buffer.get() + windowoffset : nullptr; }
+    const std::uint8_t* WindowBytes() const {
+        return buffer ? buffer.get() + windowoffset : nullptr;
+    }
     // The cursor's byte: counted in the read buffer, and in the file.
     std::uint64_t CursorInBuffer() const { return windowoffset + LINESIZE * row + column; }
     std::uint64_t GetCurrentOffset() const { return bufferreadoffset + CursorInBuffer(); }
@@ -88,9 +104,10 @@ public:
     void ToggleProgrammersCodeBox() {
         display_programmers_box = display_programmers_box == TRUE_ ? FALSE_ : TRUE_;
     }
-    void ToggleUsingTable();
+    // False, and nothing changed, while the EBCDIC table is applied.
+    bool ToggleUsingTable();
     void ToggleUsingEBCDIC() { using_EBCDIC = using_EBCDIC ? 0 : 1; }
-    void ToggleSearchDirection();
+    void ToggleSearchDirection() { search_direction = search_direction == 0 ? 1 : 0; }
     void SetMarkedOffset(std::uint64_t offs) { markedoffset = offs; }
     void SetStopAtValue(std::uint64_t v) { stop_at_value = v; }
     void Search(const char* ptr, const char* hexstr, const char* dirstr, const char* countstr,
@@ -115,8 +132,8 @@ public:
                         const std::uint8_t* searchstr, const std::uint8_t* searchbuffer,
                         unsigned int bytesread);
 
-    // The handle's file and the buffer it fills.
-    int fhandle = -1;
+    // The file's bytes, and the buffer they fill.
+    FileBytes bytes;
     std::unique_ptr<std::uint8_t[]> buffer; // BUFFERSIZE + BUFFERSLACK bytes once allocated
     std::uint32_t bufferreadsize = 0;
     // Offsets and lengths are 64-bit: a file of any size opens.

@@ -195,19 +195,15 @@ bool EscTyped() {
     return dos::kbhit() && Vora_getch() == 27;
 }
 
-// Copies the block from the file's handle into the target, chunk by chunk:
+// Copies the block from the file's bytes into the target, chunk by chunk:
 // the keyboard is looked at before each chunk is taken, the chunk is read
 // and written (with as much after it as one write takes, when it is not
 // already written), and the progress line then tells it. A read that
 // brings fewer bytes than asked (a file cut short, an error; the platform's
 // read already takes as many calls as it needs) ends the copy once those
-// bytes are written. The handle's position is put back.
-CopyResult CopyBlock(int fhandle, const Block& block, int target, std::uint8_t* mybuffer,
-                     Progress& progress) {
-    const dos::PositionGuard orglocation(fhandle);
-    if (dos::lseek(fhandle, static_cast<std::int64_t>(block.start_location), dos::SEEK_FROM_START) <
-        0)
-        return {CopyResult::ReadFailed, 0};
+// bytes are written.
+CopyResult CopyBlock(const FileBytes& source, const Block& block, int target,
+                     std::uint8_t* mybuffer, Progress& progress) {
     std::uint64_t totalbyteswrit = 0; // bytes of the block in the target
     std::uint64_t taken = 0;          // bytes of the block told as written
     while (taken < block.length) {
@@ -217,8 +213,8 @@ CopyResult CopyBlock(int fhandle, const Block& block, int target, std::uint8_t* 
         while (totalbyteswrit < chunkend) {
             const auto want = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(kCopyBytes, block.length - totalbyteswrit));
-            const long bytesread = dos::read(fhandle, mybuffer, want);
-            const auto got = static_cast<std::uint32_t>(bytesread > 0 ? bytesread : 0);
+            const auto got = static_cast<std::uint32_t>(
+                source.ReadAt(block.start_location + totalbyteswrit, {mybuffer, want}).bytes);
             std::uint64_t byteswritten = 0;
             const bool wrote = got == 0 || dos::write(target, mybuffer, got, byteswritten) >= 0;
             totalbyteswrit += byteswritten;
@@ -261,7 +257,7 @@ void VoraFile::Cut() {
 
     // Never onto the file being read: by its stored name, or by any other
     // name (relative, a link) that leads to the same file.
-    if (EqualIgnoringCase(FilenameStr, filename.data()) || dos::SameFile(fhandle, FilenameStr))
+    if (EqualIgnoringCase(FilenameStr, filename.data()) || bytes.IsStill(FilenameStr))
         return;
     if (dos::CouldBlock(FilenameStr, dos::OpenFor::Writing)) {
         ErrorBox("Could not open file for writing!");
@@ -287,7 +283,7 @@ void VoraFile::Cut() {
     }
 
     Progress progress(block.length);
-    CopyResult result = CopyBlock(fhandle, block, target.fd(), mybuffer.data(), progress);
+    CopyResult result = CopyBlock(bytes, block, target.fd(), mybuffer.data(), progress);
     // Written means on the disk: a failed flush or close is a failed write.
     if (result.outcome == CopyResult::Done && dos::Flush(target.fd()) != 0)
         result.outcome = CopyResult::WriteFailed;

@@ -57,7 +57,7 @@ void DrawChar(int xpos, int ypos, std::uint8_t shown) {
 class EditSession {
 public:
     EditSession(VoraFile& file, std::uint32_t bufferlength)
-        : file_(file), view_(file.buffer.get() + file.windowoffset), bufferlength_(bufferlength),
+        : file_(file), view_(file.WindowBytes()), bufferlength_(bufferlength),
           lastline_(static_cast<int>(WINDOWSIZE / LINESIZE) - 1) {
         std::memcpy(editbuff_.data(), view_, bufferlength_);
         StartOnTheViewCursor();
@@ -261,9 +261,9 @@ enum class Obstacle { none, other_file, changed, unreadable };
 // slot too), stand in no save's way.
 Obstacle CheckOnDisk(const VoraFile& file, const std::uint8_t* editbuff, std::uint32_t length,
                      int& err) {
-    if (!dos::SameFile(file.fhandle, file.filename.data()))
+    if (!file.bytes.IsStill(file.filename.c_str()))
         return Obstacle::other_file;
-    const std::uint8_t* const view = file.buffer.get() + file.windowoffset;
+    const std::uint8_t* const view = file.WindowBytes();
     std::uint32_t first = 0, end = length;
     while (first < end && editbuff[first] == view[first])
         ++first;
@@ -272,7 +272,7 @@ Obstacle CheckOnDisk(const VoraFile& file, const std::uint8_t* editbuff, std::ui
     if (first == end)
         return Obstacle::none;
     const std::uint64_t viewstart = file.bufferreadoffset + file.windowoffset;
-    const std::int64_t now = dos::filelength(file.fhandle);
+    const std::int64_t now = file.bytes.Length();
     if (now < 0) {
         err = dos::last_error();
         return Obstacle::unreadable;
@@ -281,16 +281,13 @@ Obstacle CheckOnDisk(const VoraFile& file, const std::uint8_t* editbuff, std::ui
         return Obstacle::changed;
     std::array<std::uint8_t, kEditBytes> ondisk{};
     const std::uint32_t count = end - first;
-    const long got = dos::lseek(file.fhandle, static_cast<std::int64_t>(viewstart + first),
-                                dos::SEEK_FROM_START) < 0
-                         ? -1
-                         : dos::read(file.fhandle, ondisk.data(), count);
-    if (got < 0) {
-        err = dos::last_error();
+    const dos::Moved got = file.bytes.ReadAt(viewstart + first, {ondisk.data(), count});
+    if (got.bytes == 0 && got.error != 0) {
+        err = got.error;
         return Obstacle::unreadable;
     }
     // Fewer bytes than the length promised: cut meanwhile.
-    if (got != static_cast<long>(count))
+    if (got.bytes != count)
         return Obstacle::changed;
     for (std::uint32_t i = first; i < end; ++i)
         if (editbuff[i] != view[i] && ondisk[i - first] != view[i])
@@ -307,17 +304,12 @@ void ReportWithError(const char* text, int err) {
 // Opens the file the name leads to now in place of the one the slot read,
 // for writing if it may; false, and the slot as it was, when none opens.
 bool ReopenByName(VoraFile& file) {
-    int writemode = 1;
-    int handle = dos::open(file.filename.data(), dos::O_READWRITE);
-    if (handle < 0) {
-        writemode = 0;
-        handle = dos::open(file.filename.data(), dos::O_READONLY);
-    }
-    if (handle < 0)
+    FileBytes now;
+    const FileBytes::Opened opened = now.Open(file.filename.c_str());
+    if (opened == FileBytes::Opened::failed)
         return false;
-    dos::close(file.fhandle);
-    file.fhandle = handle;
-    file.writemode = writemode;
+    file.bytes = std::move(now);
+    file.writemode = opened == FileBytes::Opened::read_write ? 1 : 0;
     file.TakeUpFile();
     return true;
 }
@@ -358,10 +350,8 @@ bool MaySave(VoraFile& file, const EditSession& session) {
 // the view buffer takes a run only once it is written. After a failure the
 // bytes are read back, so the view shows what the file holds.
 void SaveEdits(VoraFile& file, const std::uint8_t* editbuff, std::uint32_t bufferlength) {
-    std::uint8_t* const view = file.buffer.get() + file.windowoffset;
+    std::uint8_t* const view = file.WindowBytes();
     const std::uint64_t viewstart = file.bufferreadoffset + file.windowoffset;
-    const int fhandle = file.fhandle;
-    auto at = [&](std::uint32_t i) { return static_cast<std::int64_t>(viewstart + i); };
     bool reached = false; // some changed byte is in the file
     std::uint32_t i = 0;
     while (i < bufferlength) {
@@ -373,20 +363,18 @@ void SaveEdits(VoraFile& file, const std::uint8_t* editbuff, std::uint32_t buffe
         while (end < bufferlength && editbuff[end] != view[end])
             ++end;
         const std::uint32_t count = end - i;
-        const bool written = dos::lseek(fhandle, at(i), dos::SEEK_FROM_START) >= 0 &&
-                             dos::write(fhandle, editbuff + i, count) == static_cast<long>(count);
-        if (!written) {
-            const int err = dos::last_error();
+        const dos::Moved written = file.bytes.WriteAt(viewstart + i, {editbuff + i, count});
+        if (written.bytes != count) {
+            const int err = written.error;
             std::array<std::uint8_t, kEditBytes> ondisk{};
-            if (dos::lseek(fhandle, at(i), dos::SEEK_FROM_START) >= 0 &&
-                dos::read(fhandle, ondisk.data(), count) == static_cast<long>(count)) {
+            if (file.bytes.ReadAt(viewstart + i, {ondisk.data(), count}).bytes == count) {
                 reached = reached || std::memcmp(view + i, ondisk.data(), count) != 0;
                 std::memcpy(view + i, ondisk.data(), count);
             } else {
                 // What the failed write left cannot be told.
                 reached = true;
             }
-            file.readstamp = dos::Stamp(fhandle);
+            file.readstamp = file.bytes.Stamp();
             ReportWithError(reached ? "Part of the change may have reached the file: "
                                     : "Could not save the changes: ",
                             err);
@@ -396,11 +384,10 @@ void SaveEdits(VoraFile& file, const std::uint8_t* editbuff, std::uint32_t buffe
         reached = true;
         i = end;
     }
-    const bool flushed = dos::commit(fhandle) == 0;
-    const int err = dos::last_error();
+    const int err = file.bytes.Flush();
     // The file as the editor's own hand left it: the view holds its bytes.
-    file.readstamp = dos::Stamp(fhandle);
-    if (!flushed)
+    file.readstamp = file.bytes.Stamp();
+    if (err != 0)
         ReportWithError("Could not flush the changes to the disk: ", err);
 }
 
@@ -434,7 +421,7 @@ void VoraFile::Edit() {
     }
     const std::uint64_t viewstart = bufferreadoffset + windowoffset;
     const std::uint64_t fileleft = filesize > viewstart ? filesize - viewstart : 0;
-    if (!buffer || fileleft == 0) {
+    if (!WindowBytes() || fileleft == 0) {
         MessageBox("No bytes to edit in this view.", 2);
         return;
     }

@@ -119,7 +119,7 @@ bool AskOutputName(VirtWindow& win, const VoraFile& file, std::array<char, 256>&
     if (IsPrinterName(name.data()))
         return true;
     // Replacing the file on view would destroy it before it is read.
-    if (file.fhandle >= 0 && dos::SameFile(file.fhandle, name.data())) {
+    if (file.bytes.IsStill(name.data())) {
         ErrorBox("Cannot print a file into itself!");
         return false;
     }
@@ -170,21 +170,6 @@ bool OpenOrReport(PrintOutput& out, const char* name) {
     return false;
 }
 
-// Reads up to count bytes at offset through the handle; the count read.
-size_t ReadAt(int handle, std::uint64_t offset, std::uint8_t* dest, size_t count) {
-    if (handle < 0 ||
-        dos::lseek(handle, static_cast<std::int64_t>(offset), dos::SEEK_FROM_START) < 0)
-        return 0;
-    size_t got = 0;
-    while (got < count) {
-        const long n = dos::read(handle, dest + got, static_cast<unsigned>(count - got));
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return got;
-}
-
 // The page count asked for, 0 when the user gave none.
 std::uint16_t AskPageCount(VirtWindow& win) {
     std::array<char, 256> NumScreenStr{};
@@ -214,7 +199,7 @@ public:
                 WriteLaterHeader(p);
             const int lines = p == 1 ? kFirstPageLines : kLaterPageLines;
             const size_t got =
-                ReadAt(file_.fhandle, L, page.data(), static_cast<size_t>(lines) * LINESIZE);
+                file_.bytes.ReadAt(L, {page.data(), static_cast<size_t>(lines) * LINESIZE}).bytes;
             for (int i = 0; i < lines; ++i) {
                 const size_t first = static_cast<size_t>(i) * LINESIZE;
                 const size_t n = got > first ? std::min<size_t>(LINESIZE, got - first) : 0;
@@ -286,7 +271,6 @@ void VoraFile::PrintHex() {
     PrintOutput out;
     if (!OpenOrReport(out, FilenameStr.data()))
         return;
-    const dos::PositionGuard putback(fhandle);
     HexPrint(out, *this, GetDisplayName(), DateText(), ScreenVal)
         .Run(bufferreadoffset + windowoffset);
 

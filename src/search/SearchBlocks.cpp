@@ -128,7 +128,7 @@ const std::uint8_t* SearchBlocks::ReadBlock(std::uint64_t start, std::uint64_t e
 bool SearchBlocks::MapWindow(std::uint64_t start, std::uint64_t end) {
     // The file may have been cut short since it was opened: no page past
     // its end is mapped.
-    const std::int64_t now = dos::filelength(file_.fhandle);
+    const std::int64_t now = file_.bytes.Length();
     if (now >= 0 && static_cast<std::uint64_t>(now) < limit_)
         limit_ = static_cast<std::uint64_t>(now);
     end = std::min(end, limit_);
@@ -143,7 +143,7 @@ bool SearchBlocks::MapWindow(std::uint64_t start, std::uint64_t end) {
     const std::uint64_t from = start / map_bytes_ * map_bytes_;
     const auto length =
         static_cast<std::size_t>(std::min<std::uint64_t>(map_bytes_ + kMargin, limit_ - from));
-    return map_.Map(file_.fhandle, from, length);
+    return file_.bytes.MapInto(map_, from, length);
 }
 
 void SearchBlocks::FillForward(std::uint64_t start) {
@@ -203,14 +203,7 @@ void SearchBlocks::FillBackward(std::uint64_t start, std::uint64_t end) {
 std::uint32_t SearchBlocks::ReadAt(std::uint64_t from, std::uint8_t* dest, std::uint32_t count) {
     if (count == 0)
         return 0;
-    // Always placed: others may move the handle between two reads.
-    const auto at = static_cast<std::int64_t>(from);
-    if (dos::lseek(file_.fhandle, at, dos::SEEK_FROM_START) != at) {
-        limit_ = std::min(limit_, from);
-        return 0;
-    }
-    const long n = dos::read(file_.fhandle, dest, count);
-    const std::uint32_t got = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+    const auto got = static_cast<std::uint32_t>(file_.bytes.ReadAt(from, {dest, count}).bytes);
     // The file ends (or fails) here now.
     if (got < count)
         limit_ = std::min(limit_, from + got);

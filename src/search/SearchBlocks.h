@@ -39,7 +39,7 @@ inline constexpr double kSearchReadWins = 0.8;
 
 class SearchBlocks {
 public:
-    // Reads through file.fhandle, never past `limit` bytes (the file's length
+    // Reads through file.bytes, never past `limit` bytes (the file's length
     // as the slot knows it), translating when the file's switches say so.
     // chunk_bytes and map_bytes are rounded to whole pages and raised to
     // what one block needs; map_bytes 0 never maps; trial_bytes 0 maps

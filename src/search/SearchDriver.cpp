@@ -240,8 +240,6 @@ void VoraFile::ActualSearch() {
         return;
     }
     search_offset = GetCurrentOffset() + 1;
-    // Every way out puts the handle back where the view left it.
-    const dos::PositionGuard putback(fhandle);
     const dos::MappedReadGuard mapped_reads;
 
     const bool hex = hexsearchstr[0] != '\0';

@@ -284,7 +284,6 @@ TEST_F(FileChooserTest, ANameThatDoesNotOpenKeepsTheSlotsFilePositionAndSettings
     vorafile[0].SetListView();
     vorafile[0].ToggleHexOffsets();
     vorafile[0].SetMarkedOffset(33333);
-    const int handle = vorafile[0].fhandle;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PushKeys(c.keys);
@@ -303,7 +302,7 @@ TEST_F(FileChooserTest, ANameThatDoesNotOpenKeepsTheSlotsFilePositionAndSettings
                   std::string::npos);
         EXPECT_GT(WaitCount(), first + 2);
         EXPECT_STREQ(vorafile[0].GetFileName(), path.c_str());
-        EXPECT_EQ(vorafile[0].fhandle, handle);
+        EXPECT_TRUE(vorafile[0].bytes.IsStill(path.c_str()));
         EXPECT_EQ(vorafile[0].GetFileSize(), 50000u);
         EXPECT_EQ(vorafile[0].GetCurrentOffset(), 40000u);
         EXPECT_EQ(vorafile[0].ViewingHex(), LISTVIEW);
@@ -400,7 +399,7 @@ TEST_F(FileChooserTest, NameTooLongForTheSystemIsRefusedAndTheSlotKept) {
     EXPECT_NE(RowTextAtWait(WaitCount() - 1, 12).find("Could not open file specified!"),
               std::string::npos);
     EXPECT_STREQ(vorafile[0].GetFileName(), kept.c_str());
-    EXPECT_GE(vorafile[0].fhandle, 0);
+    EXPECT_TRUE(vorafile[0].bytes.IsOpen());
 }
 
 TEST_F(FileChooserTest, OpensCountOnlyNewlyFilledSlots) {

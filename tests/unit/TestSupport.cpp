@@ -14,6 +14,7 @@
 #include "KVWINDOW/KVWINDOW.h"
 #include "Keys.h"
 #include "MainLoop.h"
+#include "fileview/OpenReport.h"
 #include "shell/Keys.h"
 #include "shell/Screen.h"
 
@@ -193,7 +194,7 @@ bool MoveByKey(VoraFile& slot, int key) {
 }
 
 bool OpenInSlot(VoraFile& slot, const std::string& path) {
-    return slot.SetFileName(path.c_str()) == 1 && slot.Open() == 1;
+    return slot.SetFileName(path.c_str()) == 1 && OpenAndReport(slot) == 1;
 }
 
 } // namespace testsupport

@@ -90,7 +90,7 @@ private:
 // on slot; false for any other code.
 bool MoveByKey(VoraFile& slot, int key);
 
-// Opens path into slot, as the start-up does; true when Open returned 1.
+// Opens path into slot, as the start-up does; true when the slot holds it.
 bool OpenInSlot(VoraFile& slot, const std::string& path);
 
 // Runs body as an ordinary user, so that file modes bind it: as it is for a

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "TestSupport.h"
+#include "fileview/OpenReport.h"
 #include "platform/Dos.h"
 
 using testsupport::OpenInSlot;
@@ -178,7 +179,7 @@ TEST_F(ProgramTest, ThingsThatAreNotFilesDoNotOpen) {
         VoraFile& slot = vorafile[0];
         ASSERT_EQ(slot.SetFileName(path.c_str()), 1);
         dos::headless::PushKeys({'x', 27});
-        EXPECT_EQ(slot.Open(), 0);
+        EXPECT_EQ(OpenAndReport(slot), 0);
         EXPECT_EQ(slot.FileOk(), 0);
         EXPECT_EQ(dos::headless::KeysLeft(), 0u); // the error box waited for Esc
     }

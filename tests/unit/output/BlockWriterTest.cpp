@@ -170,8 +170,6 @@ TEST_F(BlockWriterTest, TheBlockAsTheLengthAnswerDecides) {
 TEST_F(BlockWriterTest, LongBlocksGoInChunksWithTheProgressLine) {
     const auto big = Pattern(80000);
     VoraFile& slot = Load(big, 5000);
-    // The handle is where the view left it; the copy must put it back.
-    ASSERT_EQ(dos::lseek(slot.fhandle, 1234, dos::SEEK_FROM_START), 1234);
     displaying_main_screen = 1; // every key read then shows the screen it waits on
     Answer("70000", Target());
     PushTypeAhead({'x', 'x', 'x'}); // one key looked at between each two chunks
@@ -184,7 +182,6 @@ TEST_F(BlockWriterTest, LongBlocksGoInChunksWithTheProgressLine) {
     EXPECT_NE(rows[0].find("   38000 of    70000 left to write."), std::string::npos);
     EXPECT_NE(rows[1].find("    6000 of    70000 left to write."), std::string::npos);
     EXPECT_TRUE(Showed("70000 bytes written to file: "));
-    EXPECT_EQ(dos::tell(slot.fhandle), 1234);
 }
 
 TEST_F(BlockWriterTest, AProgressLineThatGetsShorterLeavesNothingBehind) {
@@ -607,7 +604,6 @@ TEST_F(BlockWriterTest, EscBetweenWritesKeepsWhatWasWritten) {
         SCOPED_TRACE(c.kept);
         testsupport::ResetProgram();
         VoraFile& slot = Load(big, 0);
-        ASSERT_EQ(dos::lseek(slot.fhandle, 77, dos::SEEK_FROM_START), 77);
         displaying_main_screen = 1;
         Answer("END", Target());
         PushTypeAhead(c.typed);
@@ -619,7 +615,6 @@ TEST_F(BlockWriterTest, EscBetweenWritesKeepsWhatWasWritten) {
         if (c.line) {
             EXPECT_TRUE(Showed(c.line));
         }
-        EXPECT_EQ(dos::tell(slot.fhandle), 77);
         fs::remove(Target());
     }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -595,10 +596,9 @@ TEST_F(ByteEditorTest, AnEditLandsWhereTheScreenShowsIt) {
 TEST_F(ByteEditorTest, AFailedWriteIsReportedAndTheViewKeepsTheFileBytes) {
     TempFile file(std::vector<std::uint8_t>(64, 0x20));
     VoraFile& slot = Load(file);
-    // The handle can no longer write, as on a failing disk.
-    dos::close(slot.fhandle);
-    slot.fhandle = dos::open(file.path().c_str(), dos::O_READONLY);
-    ASSERT_GE(slot.fhandle, 0);
+    // The file can no longer be written, as on a failing disk.
+    const dos::seam::Scope seam;
+    dos::seam::Plan({dos::seam::Call::Write, 1, EBADF, -1});
     PushKeys({'4', '1', kEsc, 'y', kEsc});
     slot.Edit();
     EXPECT_EQ(KeysLeft(), 0u);

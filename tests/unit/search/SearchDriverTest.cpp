@@ -68,12 +68,10 @@ protected:
     }
 
     // Runs body with one key scripted for a box; returns the box's text, or
-    // "" when no box came. Checks that the handle's position is kept.
+    // "" when no box came.
     template <class F> std::string WithBox(F body, int key = 27) {
-        const std::int64_t before = dos::tell(Slot().fhandle);
         PushKeys({key});
         body();
-        EXPECT_EQ(dos::tell(Slot().fhandle), before) << "handle position";
         if (dos::headless::KeysLeft() == 1) {
             Vora_getch();
             return "";
@@ -206,7 +204,6 @@ TEST_F(SearchTest, RepeatFollowsTheDirectionSwitch) {
     Load(B("ab.ab.ab"));
     EXPECT_EQ(Run(3, "ab", "N", "F", "N", "N"), "");
     EXPECT_EQ(Cursor(), 6u);
-    PushKeys({13});
     Slot().ToggleSearchDirection();
     EXPECT_EQ(Again(), "");
     EXPECT_EQ(Cursor(), 3u);
