@@ -35,6 +35,11 @@ NOT_FOR_PARSERS = {"KVWINDOW", "fileview"}
 # Headers of the compiler, not of the system.
 COMPILER_HEADERS = {"immintrin.h"}
 
+# The file object and its byte source: they include only the platform.
+FILE_OBJECT = {"fileview/VoraFile", "fileview/FileBytes"}
+# The raw handle or read buffer of a slot, as code outside the view names it.
+RAW_ACCESS = re.compile(r"\bfhandle\b|(\.|->)buffer\b|\bbuffer\.get\(\)|\bbuffer\)")
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 SRC = None
 
@@ -113,22 +118,43 @@ class Layers(unittest.TestCase):
         self.assertEqual(wrong, [])
 
     def test_no_include_loops(self):
-        # Headers never include one another round a loop. The main module's
-        # files stand on one another one way only, a header and its .cpp
-        # counted as one (the parts of one class, such as VoraFile across
-        # fileview/, may call each other).
+        # Headers never include one another round a loop, and no module (a
+        # header and its .cpp counted as one) stands on itself through
+        # others, in any folder.
         headers, modules = {}, {}
         for rel, folder, includes in sources():
             targets = [resolve(rel, n) for k, n in includes if k == '"']
             if rel.endswith(".h"):
                 headers[rel] = {t for t in targets if t.endswith(".h")}
-            if folder == "":
-                mod = os.path.splitext(rel)[0]
-                modules.setdefault(mod, set()).update(
-                    os.path.splitext(t)[0] for t in targets
-                    if os.path.dirname(t) == "" and os.path.splitext(t)[0] != mod)
+            mod = os.path.splitext(rel)[0]
+            modules.setdefault(mod, set()).update(
+                os.path.splitext(t)[0] for t in targets if os.path.splitext(t)[0] != mod)
         self.assertEqual(loops_of(headers), [])
         self.assertEqual(loops_of(modules), [])
+
+    def test_the_file_object_and_its_bytes_stand_on_the_platform_only(self):
+        wrong = []
+        for rel, _folder, includes in sources():
+            if os.path.splitext(rel)[0] not in FILE_OBJECT:
+                continue
+            for kind, name in includes:
+                target = resolve(rel, name)
+                if kind == '"' and os.path.dirname(target) != "platform" and \
+                        os.path.splitext(target)[0] not in FILE_OBJECT:
+                    wrong.append("%s includes %s" % (rel, name))
+        self.assertEqual(wrong, [])
+
+    def test_the_file_handle_and_read_buffer_stay_in_the_file_view(self):
+        # Everything else reads and writes the file through its byte source.
+        wrong = []
+        for rel, folder, _includes in sources():
+            if folder in ("fileview", "platform"):
+                continue
+            with open(os.path.join(SRC, rel), encoding="utf-8", errors="replace") as f:
+                for n, line in enumerate(f, 1):
+                    if RAW_ACCESS.search(line):
+                        wrong.append("%s:%d: %s" % (rel, n, line.strip()))
+        self.assertEqual(wrong, [])
 
 
 def loops_of(edges):
