@@ -4,9 +4,6 @@
 #include <new>
 
 #include "fileview/VoraFile.h"
-#include "platform/Console.h"
-#include "platform/DosFile.h"
-#include "platform/KeyCodes.h"
 #include "shell/Keys.h"
 
 namespace {
@@ -21,12 +18,6 @@ constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
 // Nonzero when one of the eight bytes of w is zero.
 std::uint64_t HasZeroByte(std::uint64_t w) {
     return (w - kOnes) & ~w & kHighs;
-}
-
-// Esc pressed since the last look; any other key is dropped, as a search
-// drops it.
-bool EscPressed() {
-    return dos::kbhit() && Vora_getch() == dos::keycode::kEsc;
 }
 
 } // namespace
@@ -172,10 +163,10 @@ std::uint64_t FileReader::FileSize() const {
 }
 
 ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from, std::uint64_t limit,
-                    std::uint64_t& at) {
+                    std::uint64_t& at, StopCheck stop) {
     bool first = true;
     while (limit > 0) {
-        if (!first && EscPressed())
+        if (!first && stop())
             return ScanEnd::stopped;
         std::size_t count = 0;
         const std::uint8_t* p =
@@ -195,7 +186,7 @@ ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from, 
 }
 
 ScanEnd FindBackward(FileReader& reader, const ByteSet& set, std::uint64_t before,
-                     std::uint64_t limit, std::uint64_t& at) {
+                     std::uint64_t limit, std::uint64_t& at, StopCheck stop) {
     // Past the end there are no bytes to look at.
     if (before > reader.FileSize()) {
         const std::uint64_t beyond = before - reader.FileSize();
@@ -204,7 +195,7 @@ ScanEnd FindBackward(FileReader& reader, const ByteSet& set, std::uint64_t befor
     }
     bool first = true;
     while (limit > 0) {
-        if (!first && EscPressed())
+        if (!first && stop())
             return ScanEnd::stopped;
         std::size_t count = 0;
         const std::uint8_t* p =

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "shell/Keys.h"
+
 class VoraFile;
 
 // A set of byte values, found fast when it has at most three members.
@@ -62,11 +64,11 @@ private:
 enum class ScanEnd { found, none, stopped };
 
 // Searches the file forward from offset from, over at most limit bytes and
-// not past its end, for a member of set; at is where it was found. Checks
-// for Esc between pieces: stopped when it was pressed.
+// not past its end, for a member of set; at is where it was found. Asks
+// stop between pieces: stopped when it says so.
 ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from, std::uint64_t limit,
-                    std::uint64_t& at);
+                    std::uint64_t& at, StopCheck stop = EscTyped);
 // The same backward over the at most limit bytes before offset before;
 // at is the last member there.
 ScanEnd FindBackward(FileReader& reader, const ByteSet& set, std::uint64_t before,
-                     std::uint64_t limit, std::uint64_t& at);
+                     std::uint64_t limit, std::uint64_t& at, StopCheck stop = EscTyped);

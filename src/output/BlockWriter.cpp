@@ -190,11 +190,6 @@ private:
     VirtWindow win_;
 };
 
-// Whether Esc was typed; any other key is dropped.
-bool EscTyped() {
-    return dos::kbhit() && Vora_getch() == 27;
-}
-
 // Copies the block from the file's bytes into the target, chunk by chunk:
 // the keyboard is looked at before each chunk is taken, the chunk is read
 // and written (with as much after it as one write takes, when it is not
@@ -203,11 +198,11 @@ bool EscTyped() {
 // read already takes as many calls as it needs) ends the copy once those
 // bytes are written.
 CopyResult CopyBlock(const FileBytes& source, const Block& block, int target,
-                     std::uint8_t* mybuffer, Progress& progress) {
+                     std::uint8_t* mybuffer, Progress& progress, StopCheck stop) {
     std::uint64_t totalbyteswrit = 0; // bytes of the block in the target
     std::uint64_t taken = 0;          // bytes of the block told as written
     while (taken < block.length) {
-        if (EscTyped())
+        if (stop())
             return {CopyResult::Aborted, totalbyteswrit};
         const std::uint64_t chunkend = std::min<std::uint64_t>(taken + kChunk, block.length);
         while (totalbyteswrit < chunkend) {
@@ -283,7 +278,7 @@ void VoraFile::Cut() {
     }
 
     Progress progress(block.length);
-    CopyResult result = CopyBlock(bytes, block, target.fd(), mybuffer.data(), progress);
+    CopyResult result = CopyBlock(bytes, block, target.fd(), mybuffer.data(), progress, EscTyped);
     // Written means on the disk: a failed flush or close is a failed write.
     if (result.outcome == CopyResult::Done && dos::Flush(target.fd()) != 0)
         result.outcome = CopyResult::WriteFailed;

@@ -101,11 +101,6 @@ private:
     int last_percent_ = -1;
 };
 
-// Esc waiting: the search is to stop. Any other key is dropped.
-bool EscPressed() {
-    return dos::kbhit() && Vora_getch() == keycode::kEsc;
-}
-
 // How the block loop ended.
 enum class Outcome { Hit, Stopped, Ended, Aborted };
 
@@ -113,8 +108,8 @@ enum class Outcome { Hit, Stopped, Ended, Aborted };
 // windows so that each step reads as one call.
 class SearchRun {
 public:
-    SearchRun(VoraFile& file, SearchBlocks& blocks)
-        : file_(file), blocks_(blocks), backward_(file.search_direction != 0),
+    SearchRun(VoraFile& file, SearchBlocks& blocks, StopCheck stop)
+        : file_(file), blocks_(blocks), stop_(stop), backward_(file.search_direction != 0),
           counting_(file.search_countflag != 0), n_(file.searchstr_length) {}
 
     // Scans block after block from the split point until a hit, a stop, the
@@ -145,7 +140,7 @@ public:
                 else
                     P = NextSplit(place, backward_, n_);
             }
-            if (EscPressed())
+            if (stop_())
                 return Outcome::Aborted;
             if (done)
                 return Outcome::Ended;
@@ -191,6 +186,7 @@ private:
 
     VoraFile& file_;
     SearchBlocks& blocks_;
+    StopCheck stop_;
     const bool backward_;
     const bool counting_;
     const unsigned n_;
@@ -245,7 +241,7 @@ void VoraFile::ActualSearch() {
     const bool hex = hexsearchstr[0] != '\0';
     const std::string shown = hex ? TextOf(hexsearchstr) : TextOf(searchstr);
     StatusWindow status(search_direction != 0, hex, shown);
-    SearchRun run(*this, blocks);
+    SearchRun run(*this, blocks, EscTyped);
     const Outcome outcome = run.Run(status);
     if (outcome == Outcome::Aborted) {
         MessageBox("Aborted by user.", 4);

@@ -10,3 +10,9 @@ extern int displaying_main_screen;
 int Vora_getch();
 // Reads and drops every key that is waiting.
 void DiscardWaitingKeys();
+
+// Whether a long operation is to stop now. The line scanner, the search and
+// the block writer are handed one; EscTyped is the program's.
+using StopCheck = bool (*)();
+// Esc typed since the last look; any other key waiting is dropped.
+bool EscTyped();
