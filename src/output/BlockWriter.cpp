@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "KVWINDOW/KVWINDOW.h"
@@ -32,13 +30,6 @@ constexpr std::uint32_t kCopyBytes = 1u << 20;
 // runs of a 1 GB copy.
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kCopyOffset = 64;
-
-// Whether the name is taken, by a file, a link or anything else; looked up
-// without opening it, since opening a pipe for reading would wait.
-bool TargetExists(const char* name) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
-}
 
 // The target by its handle: its writes, its flush and its close are the
 // platform's calls, each one's failure seen. Closed on every way out.
@@ -258,7 +249,7 @@ void VoraFile::Cut() {
         ErrorBox("Could not open file for writing!");
         return;
     }
-    const bool existed = TargetExists(FilenameStr);
+    const bool existed = dos::NameExists(FilenameStr, dos::Links::Own);
     // A name that was free is taken only by a file made here: one that
     // appears meanwhile is refused, never emptied or removed.
     dos::WriteTo how = dos::WriteTo::NewFile;

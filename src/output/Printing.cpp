@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -124,8 +123,7 @@ bool AskOutputName(VirtWindow& win, const VoraFile& file, std::array<char, 256>&
         return false;
     }
     // A file that exists but cannot be read is asked about too.
-    std::error_code ec;
-    if (std::filesystem::exists(name.data(), ec))
+    if (dos::NameExists(name.data()))
         return YesNoBox("File exists. Overwrite file (Y/N) ?") == 1;
     return true;
 }

@@ -139,6 +139,22 @@ bool SameFile(int handle, const char* path) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool NameExists(const char* path, Links links) {
+    struct stat st {};
+    return path && (links == Links::Own ? ::lstat(path, &st) : ::stat(path, &st)) == 0;
+}
+
+TextKind TextKindOf(const char* path) {
+    struct stat st {};
+    if (!path || ::stat(path, &st) != 0)
+        return TextKind::text_file;
+    if (S_ISDIR(st.st_mode))
+        return TextKind::directory;
+    if (S_ISBLK(st.st_mode) || CouldBlock(path, OpenFor::Reading))
+        return TextKind::not_text;
+    return TextKind::text_file;
+}
+
 bool CouldBlock(const char* path, OpenFor how) {
     struct stat st {};
     if (!path || ::stat(path, &st) != 0)

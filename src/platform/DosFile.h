@@ -41,6 +41,19 @@ enum class OpenFor { Reading, Writing };
 // safe: opening it fails or creates a file at once.
 bool CouldBlock(const char* path, OpenFor how);
 
+// Whether a name is taken, looked up without opening it (opening a pipe
+// would wait). With Links::Followed a link counts only when it leads to
+// something; with Links::Own a link counts as itself, wherever it leads.
+enum class Links { Followed, Own };
+bool NameExists(const char* path, Links links = Links::Followed);
+
+// What a name holds, for a reader of the program's text files (tables):
+// a plain file or the null device can be read; a directory cannot be
+// opened; anything else (a disk, a terminal, a pipe, a socket) is no text.
+// A name that does not exist is text_file: opening it tells the rest.
+enum class TextKind { text_file, directory, not_text };
+TextKind TextKindOf(const char* path);
+
 // Reads through a handle and puts its position back on every way out: the
 // position the handle had when the guard was made (nothing when it had none).
 class PositionGuard {

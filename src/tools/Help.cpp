@@ -122,8 +122,7 @@ std::string FindHelpFile(const std::string& program_path) {
     const std::filesystem::path dir = std::filesystem::path(program_path).parent_path();
     for (const auto& candidate :
          {dir / "RIDADE.HLP", dir / ".." / "share" / "vora" / "RIDADE.HLP"}) {
-        std::error_code ec;
-        if (std::filesystem::exists(candidate, ec))
+        if (dos::NameExists(candidate.c_str()))
             return candidate.string();
     }
     return "";

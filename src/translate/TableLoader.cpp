@@ -1,9 +1,7 @@
 // The table loader: reads a slot's translation table from a text file of
 // one decimal value per line.
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "TableFile.h"
@@ -30,10 +28,9 @@ void VoraFile::LoadTable() {
 
     // A terminal, a pipe or a socket would wait for text for ever, a disk is
     // no text; a directory is no file to open.
-    std::error_code ec;
-    if (std::filesystem::is_block_file(TableName, ec) ||
-        dos::CouldBlock(TableName, dos::OpenFor::Reading)) {
-        ErrorBox(std::filesystem::is_directory(TableName, ec)
+    const dos::TextKind kind = dos::TextKindOf(TableName);
+    if (kind != dos::TextKind::text_file) {
+        ErrorBox(kind == dos::TextKind::directory
                      ? kOpenFailed
                      : "Not a table file: only a plain file can be loaded!");
         return;
