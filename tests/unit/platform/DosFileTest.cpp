@@ -186,4 +186,39 @@ TEST(DosFileTest, OpenForWritingMakesEmptiesOrAppendsAndFlushes) {
     ::close(ends[1]);
 }
 
+// Whether a name is taken, and whether a table can be read from it: each
+// kind of name, none of them opened.
+TEST(DosFileTest, NamesTakenAndTextKinds) {
+    testsupport::TempDir dir;
+    const std::string file = dir.Write("file", "1\n");
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dangling = dir.path() + "/dangling";
+    ASSERT_EQ(::symlink((dir.path() + "/nowhere").c_str(), dangling.c_str()), 0);
+    const std::string to_file = dir.path() + "/to_file";
+    ASSERT_EQ(::symlink(file.c_str(), to_file.c_str()), 0);
+    using dos::Links;
+    using dos::TextKind;
+    const struct {
+        std::string name;
+        bool followed, own;
+        TextKind kind;
+    } cases[] = {
+        {file, true, true, TextKind::text_file},
+        {to_file, true, true, TextKind::text_file},
+        {dangling, false, true, TextKind::text_file},
+        {dir.path() + "/missing", false, false, TextKind::text_file},
+        {dir.path(), true, true, TextKind::directory},
+        {fifo, true, true, TextKind::not_text},
+        {"/dev/null", true, true, TextKind::text_file},
+        {"/dev/tty", true, true, TextKind::not_text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dos::NameExists(c.name.c_str()), c.followed);
+        EXPECT_EQ(dos::NameExists(c.name.c_str(), Links::Own), c.own);
+        EXPECT_EQ(dos::TextKindOf(c.name.c_str()), c.kind);
+    }
+}
+
 } // namespace
