@@ -87,7 +87,6 @@ void PrintSyntax() {
 // main window gone, status 1.
 [[noreturn]] void EndStartUp() {
     cursor(1);
-    delete MainWindow;
     MainWindow = nullptr;
     std::exit(1);
 }
@@ -217,9 +216,7 @@ int VoraMain(int argc, char* argv[]) {
     MainWindow->Hide();
     dos::setdisk(org_disk);
     dos::chdir(org_path.c_str());
-    delete MainWindow;
     MainWindow = nullptr;
-    delete DisplayWindow;
     DisplayWindow = nullptr;
     cursor(1);
     dos::window(1, 1, orgwindow.screenwidth, orgwindow.screenheight);

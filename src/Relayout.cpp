@@ -13,9 +13,7 @@ namespace {
 
 // The desktop window is the whole screen: a new height needs a new one.
 void RebuildDesktop(bool showing) {
-    delete MainWindow;
     MainWindow = new VirtWindow(" ", " ", 15, 0, 15, 0, 15, 0, -1, -1, 0, 0);
-    KVMainWindow = MainWindow;
     MainWindow->DrawDesktop(3, 0, static_cast<char>(177));
     if (showing)
         MainWindow->Show(1, 1);
@@ -59,7 +57,6 @@ void FollowScreenHeight(int rows) {
     if (MainWindow)
         RebuildDesktop(desktop_showing);
     if (displaying_main_screen) {
-        delete DisplayWindow;
         DisplayWindow = nullptr;
         CreateTitles();
         for (VoraFile& f : vorafile)

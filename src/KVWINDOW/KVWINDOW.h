@@ -114,9 +114,34 @@ void RunScreenFollowers();
 // True when w is showing and no window showing lies over it.
 bool OnTop(const VirtWindow& w);
 
+// A window the program keeps in a global: it owns the window, deleting it
+// when another (or none) takes its place. It deletes nothing at exit, when
+// the console and the window list may already be gone: the program hands
+// its windows back before it ends.
+class HeldWindow {
+public:
+    constexpr HeldWindow() = default;
+    HeldWindow(const HeldWindow&) = delete;
+    HeldWindow& operator=(const HeldWindow&) = delete;
+    HeldWindow& operator=(VirtWindow* w) {
+        if (w != w_) {
+            VirtWindow* old = w_;
+            w_ = w;
+            delete old;
+        }
+        return *this;
+    }
+    operator VirtWindow*() const { return w_; }
+    VirtWindow* operator->() const { return w_; }
+    VirtWindow& operator*() const { return *w_; }
+
+private:
+    VirtWindow* w_ = nullptr;
+};
+
 extern int initkvwindows;
 extern dos::text_info orgwindow;
-extern VirtWindow* KVMainWindow;
+extern HeldWindow KVMainWindow;
 extern char global_buffer[1024];
 
 VirtWindow* InitKVWindows();

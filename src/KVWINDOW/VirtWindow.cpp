@@ -12,7 +12,7 @@
 
 int initkvwindows = 0;
 dos::text_info orgwindow{};
-VirtWindow* KVMainWindow = nullptr;
+HeldWindow KVMainWindow;
 char global_buffer[1024];
 
 namespace {

@@ -9,9 +9,8 @@
 #include "shell/Keys.h"
 #include "shell/Version.h"
 
-VirtWindow* MainWindow = nullptr;
-VirtWindow* DisplayWindow = nullptr;
-std::uint32_t WINDOWSIZE = 16 * 25 - 64;
+HeldWindow DisplayWindow;
+std::uint32_t WINDOWSIZE = WindowSizeFor(25);
 
 namespace {
 
@@ -27,7 +26,7 @@ std::vector<std::function<void()>>& Overlays() {
 
 void CreateTitles() {
     const int h = orgwindow.screenheight;
-    WINDOWSIZE = static_cast<std::uint32_t>(16 * h - 64);
+    WINDOWSIZE = WindowSizeFor(h);
     dos::window(1, 1, orgwindow.screenwidth, h);
 
     dos::textcolor(14);

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <functional>
 
-class VirtWindow;
+#include "KVWINDOW/KVWINDOW.h"
 
-extern VirtWindow* MainWindow;
-extern VirtWindow* DisplayWindow;
-// Bytes of one hex screen: 16 for each row of the display window.
+// The desktop is the toolkit's main window under another name.
+inline HeldWindow& MainWindow = KVMainWindow;
+extern HeldWindow DisplayWindow;
+// Bytes of one hex screen: 16 for each row of the display window, which
+// leaves out the title line and the last three.
+constexpr std::uint32_t WindowSizeFor(int screen_rows) {
+    return static_cast<std::uint32_t>(16 * screen_rows - 64);
+}
 extern std::uint32_t WINDOWSIZE;
 
 // Draws the title, separator, status and key-help lines and shows the

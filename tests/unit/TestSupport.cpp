@@ -22,9 +22,6 @@ namespace testsupport {
 
 void ResetProgram(int rows) {
     dos::headless::Reset(rows);
-    delete KVMainWindow;
-    KVMainWindow = nullptr;
-    delete DisplayWindow;
     DisplayWindow = nullptr;
     MainWindow = InitKVWindows();
     for (auto& slot : vorafile) {
@@ -36,7 +33,7 @@ void ResetProgram(int rows) {
     newfile = 0;
     displaying_main_screen = 0;
     ShowFileMenu = 0;
-    WINDOWSIZE = static_cast<std::uint32_t>(16 * rows - 64);
+    WINDOWSIZE = WindowSizeFor(rows);
 }
 
 void ShowDesktop() {
