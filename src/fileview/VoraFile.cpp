@@ -26,9 +26,11 @@ VoraFile::~VoraFile() = default;
 int VoraFile::SetFileName(const char* name) {
     filename.clear();
     std::string full;
+    // A directory too deep for the system to name keeps the name bare: the
+    // system still finds it from where the program stands.
     if (name[0] != '\0' && !std::strchr(name, '/')) {
-        full = dos::CurrentDirectory();
-        if (full.empty() || full.back() != '/')
+        full = dos::WorkingDirectory();
+        if (!full.empty() && full.back() != '/')
             full += '/';
     }
     full += name;

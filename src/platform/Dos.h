@@ -62,7 +62,11 @@ std::string DriveRoot(int drive);
 // as a full path; 0 on success, -1 on failure.
 int getcurdir(int drive, char* directory, std::size_t size);
 int chdir(const char* path);
+// The current directory as a full path, "/" when the system cannot tell.
 std::string CurrentDirectory();
+// The same, but empty when the system cannot tell it (a path longer than it
+// names), for a caller that must not put another directory in its place.
+std::string WorkingDirectory();
 
 struct dfree {
     std::uint64_t df_avail = 0; // free clusters

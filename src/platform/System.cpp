@@ -97,9 +97,14 @@ std::uint64_t coreleft() {
                : 0;
 }
 
-std::string CurrentDirectory() {
+std::string WorkingDirectory() {
     char path[PATH_MAX];
-    return ::getcwd(path, sizeof path) ? std::string(path) : std::string("/");
+    return ::getcwd(path, sizeof path) ? std::string(path) : std::string();
+}
+
+std::string CurrentDirectory() {
+    const std::string here = WorkingDirectory();
+    return here.empty() ? std::string("/") : here;
 }
 
 } // namespace dos

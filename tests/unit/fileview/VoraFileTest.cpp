@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <numeric>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "fileview/OpenReport.h"
@@ -45,6 +47,44 @@ TEST_F(ProgramTest, RootDirectoryGetsNoDoubledSlash) {
     f.SetFileName("DATA.BIN");
     dos::chdir(keep.c_str());
     EXPECT_STREQ(f.GetFileName(), "/DATA.BIN");
+}
+
+// Inside a directory whose path is longer than the system names, a bare
+// name stays bare and opens the file there, never one under "/".
+TEST_F(ProgramTest, ABareNameTooDeepToJoinStaysRelative) {
+    testsupport::TempDir dir;
+    const std::string keep = dos::CurrentDirectory();
+    ASSERT_EQ(dos::chdir(dir.path().c_str()), 0);
+    const std::string part(200, 'd');
+    // Taken down level by level however the test ends: the whole path is
+    // too long to name.
+    struct Deep {
+        const std::string& part;
+        const std::string& keep;
+        int depth = 0;
+        ~Deep() {
+            ::unlink("deep.bin");
+            for (; depth > 0; --depth)
+                if (::chdir("..") == 0)
+                    ::rmdir(part.c_str());
+            dos::chdir(keep.c_str());
+        }
+    } deep{part, keep};
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_EQ(::mkdir(part.c_str(), 0700), 0);
+        ++deep.depth;
+        ASSERT_EQ(::chdir(part.c_str()), 0);
+    }
+    std::FILE* out = std::fopen("deep.bin", "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("deep", out);
+    std::fclose(out);
+    ASSERT_EQ(dos::WorkingDirectory(), "");
+    VoraFile f;
+    ASSERT_EQ(f.SetFileName("deep.bin"), 1);
+    EXPECT_STREQ(f.GetFileName(), "deep.bin");
+    EXPECT_EQ(f.Open(), OpenOutcome::opened);
+    EXPECT_EQ(f.GetFileSize(), 4u);
 }
 
 TEST_F(ProgramTest, NamesAreKeptWholeUpToTheLongestPathLinuxTakes) {
