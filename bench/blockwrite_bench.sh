@@ -23,6 +23,13 @@ else
     work=$(mktemp -d "$PWD/blockwrite.XXXXXX")
 fi
 trap 'rm -rf "$work"' EXIT INT TERM
+# The program's name field takes 50 characters: a longer target name would
+# be cut short, and the wait for the target would never end.
+if [ ${#work} -gt 39 ]; then
+    echo "the target $work/target.bin is longer than the 50 characters the program takes;" \
+        "give a DIRECTORY with a shorter path" >&2
+    exit 2
+fi
 
 echo "making a source of $size bytes in $work"
 head -c "$size" /dev/urandom >"$work/source.bin"
