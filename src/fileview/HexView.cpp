@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "KVWINDOW/KVWINDOW.h"
+#include "fileview/CodeBox.h"
 #include "fileview/VoraFile.h"
 #include "shell/Screen.h"
 
@@ -26,34 +27,6 @@ void Highlight(VirtWindow& win, const VoraFile& f, std::uint64_t offset, unsigne
         SetColors(win, 15, 2);
     if (k == f.column && i == f.row)
         SetColors(win, 15, 4);
-}
-
-void DrawCodeBox(const VoraFile& f) {
-    const std::uint64_t at = f.CursorInBuffer();
-    const std::uint32_t b0 = BufferByte(f, at), b1 = BufferByte(f, at + 1),
-                        b2 = BufferByte(f, at + 2), b3 = BufferByte(f, at + 3);
-    const bool intel = f.programmers_box_cpu == 0;
-    const auto word = static_cast<std::uint16_t>(intel ? b0 | b1 << 8 : b1 | b0 << 8);
-    const std::uint32_t dword =
-        intel ? b0 | b1 << 8 | b2 << 16 | b3 << 24 : b3 | b2 << 8 | b1 << 16 | b0 << 24;
-
-    VirtWindow box("", "Hit P to Change Processor", 15, 5, 15, 5, 0, 7, 40, 9, 2, 0);
-    box.XYWrite(3, 1, "Processor: ");
-    box.XYWrite(3, 2, "SIGNED BYTE      :  %d", static_cast<std::int8_t>(b0));
-    box.XYWrite(3, 3, "UNSIGNED BYTE    :  %u", b0);
-    box.XYWrite(15, 1, "%s", intel ? "INTEL" : "MOTOROLA");
-    box.XYWrite(3, 4, "SIGNED WORD      :  %d", static_cast<std::int16_t>(word));
-    box.XYWrite(3, 5, "UNSIGNED WORD    :  %u", static_cast<unsigned>(word));
-    box.XYWrite(3, 6, "SIGNED DWORD     :  %ld",
-                static_cast<long>(static_cast<std::int32_t>(dword)));
-    box.XYWrite(3, 7, "UNSIGNED DWORD   :  %lu", static_cast<unsigned long>(dword));
-
-    // Below the cursor's line in the upper half of the window, above it
-    // otherwise: never over it.
-    const int h = orgwindow.screenheight;
-    const int y = f.row <= h / 2 - 2 ? f.row + 5 : f.row - 9;
-    box.Show(10 + 2 * f.column, y);
-    box.SetStaticWindow();
 }
 
 // The bytes past the end of the file that a row can show: the slack of the

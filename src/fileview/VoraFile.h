@@ -21,6 +21,8 @@ inline constexpr std::uint16_t SEARCHBUFFSIZE = 30000;
 // The longest full file name: the longest path Linux takes, less its NUL.
 // (DOS's 255 would refuse a long name in a deep directory.)
 inline constexpr std::size_t MAXFILENAME = 4095;
+// The pages of the programmer's code box.
+inline constexpr int kProgrammersBoxPages = 3;
 
 enum viewmode { HEXVIEW = 0, LISTVIEW = 1 };
 // How opening a slot's file went; the caller says it in its own medium.
@@ -115,6 +117,11 @@ public:
     void SearchAgain();
     void ActualSearch();
     void SetProgrammersBoxCpu() { programmers_box_cpu = programmers_box_cpu ? 0 : 1; }
+    // Shows the code box, turned to its next page (after the last, the first).
+    void NextProgrammersBoxPage() {
+        display_programmers_box = TRUE_;
+        programmers_box_page = (programmers_box_page + 1) % kProgrammersBoxPages;
+    }
 
     // The scans of one search block; see the search primitives.
     std::uint32_t Fsearch_case_sensitive(int& found, const std::uint8_t* searchstr,
@@ -154,6 +161,7 @@ public:
     int using_EBCDIC = 0;
     BOOL display_programmers_box = FALSE_;
     int programmers_box_cpu = 0;
+    int programmers_box_page = 0; // 0 for the first
     BOOL display_length_box = FALSE_;
     int hexoffsets = 0;
     std::uint64_t markedoffset = 0;
