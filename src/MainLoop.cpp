@@ -227,6 +227,7 @@ constexpr Command kCommands[] = {
     {'~', menucmd::kCalc, kAny, NotCompleted},
     {kCtrlF, menucmd::kFreeSpace, kAny, Run<SpaceFree>},
     {'P', kByteOrder, kFile, Do<&VoraFile::SetProgrammersBoxCpu>},
+    {kAltI, 0, kFile, Do<&VoraFile::NextProgrammersBoxPage>},
 };
 
 // The command of a character key, 0 for none. Esc and the bar act here.
