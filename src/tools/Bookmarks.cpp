@@ -1,16 +1,12 @@
 // Bookmarks: offsets with a description, one list for the whole program,
 // kept in the text file that VORA_BOOK_MARK names and rewritten whole after
-// every change. The file is held line by line as it was read, so that a
-// save writes back every line nobody changed as it was: blank lines, lines
-// past the hundredth bookmark, their own line ends. A file not read whole,
-// or no longer the one read, is never written: its lines would be lost.
+// every change. A file not read whole, or no longer the one read, is never
+// written: its lines would be lost.
 #include "Bookmarks.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <limits>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "fileview/VoraFile.h"
@@ -19,7 +15,6 @@
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
 #include "shell/Boxes.h"
-#include "shell/Characters.h"
 #include "shell/Keys.h"
 #include "shell/LineReader.h"
 
@@ -41,33 +36,17 @@ constexpr const char* kReplacedError =
 constexpr const char* kNotLastingError =
     "BookMark File saved, but not flushed to disk: a crash may undo it.";
 constexpr int kPageRows = 10;
-// Lines the program writes end as the format has it.
-constexpr const char* kLineEnd = "\r\n";
 
-struct FileLine {
-    std::string text;
-    std::string end; // as read: CR LF, LF, or none for a last line without one
-};
+// The file as read and changed since.
+BookmarkFile book;
 
-// The file as read and changed since, and where its listed bookmarks are.
-std::vector<FileLine> file_lines;
-std::vector<std::size_t> listed;
-
-// The name read, what it led to then, and whether all of it was read.
+// The name read and what it led to then.
 std::string read_name;
 dos::FileIdentity read_identity;
-bool read_whole = true;
 
 // Whether the list came from the file vorabookmark names now.
 bool ReadFromThisName() {
     return vorabookmark && read_name == vorabookmark;
-}
-
-void Relist() {
-    listed.clear();
-    for (std::size_t i = 0; i < file_lines.size() && listed.size() < MAXBOOKMARKS; ++i)
-        if (!file_lines[i].text.empty())
-            listed.push_back(i);
 }
 
 // A line as the list shows it: control characters, which the window would
@@ -80,82 +59,47 @@ std::string Shown(const std::string& line) {
     return out;
 }
 
-void Append(std::string text) {
-    // A last line without a line end, or with a bare CR (which ends no line
-    // the next time the file is read), gets one.
-    if (!file_lines.empty() && file_lines.back().end != "\n" && file_lines.back().end != "\r\n")
-        file_lines.back().end = kLineEnd;
-    file_lines.push_back({std::move(text), kLineEnd});
-    Relist();
-}
-
-void Remove(int i) {
-    file_lines.erase(file_lines.begin() + static_cast<long>(listed[static_cast<std::size_t>(i)]));
-    Relist();
-}
-
 } // namespace
 
 namespace bookmarks {
 
 int Count() {
-    return static_cast<int>(listed.size());
+    return book.Count();
 }
 
 const std::string& Line(int i) {
-    return file_lines[listed[static_cast<std::size_t>(i)]].text;
-}
-
-// Blanks skipped, an optional sign, digits up to the first other character.
-// No digits or a minus sign give 0; a number past the largest offset gives
-// the largest, which lands on the last byte.
-std::uint64_t OffsetOf(const std::string& line) {
-    const char* s = line.c_str();
-    const bool negative = SkipBlanksAndSign(s);
-    std::uint64_t value = 0;
-    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
-    for (; *s >= '0' && *s <= '9'; ++s) {
-        const auto digit = static_cast<std::uint64_t>(*s - '0');
-        value = value > (kMost - digit) / 10 ? kMost : value * 10 + digit;
-    }
-    return negative ? 0 : value;
+    return book.Line(i);
 }
 
 } // namespace bookmarks
 
 void read_book_marks() {
-    file_lines.clear();
-    Relist();
+    book.Clear();
     read_name = vorabookmark ? vorabookmark : "";
     read_identity = dos::IdentityOf(vorabookmark);
-    read_whole = true;
     if (!vorabookmark || dos::CouldBlock(vorabookmark, dos::OpenFor::Reading))
         return;
     dos::Stream in(vorabookmark, "rb");
     if (!in) {
         // A file there that we cannot read is not ours to replace.
-        read_whole = !read_identity.exists;
+        book.SetReadWhole(!read_identity.exists);
         return;
     }
     LineReader reader(in.get());
     std::string text;
     while (reader.Next(text))
-        file_lines.push_back({text, std::string(reader.End())});
-    Relist();
+        book.TakeLine(std::move(text), reader.End());
     // A file replaced while it was read: what was read is not what is there.
-    read_whole = !reader.Failed() && dos::IdentityOf(vorabookmark) == read_identity;
+    book.SetReadWhole(!reader.Failed() && dos::IdentityOf(vorabookmark) == read_identity);
 }
 
 void SaveBookMarks() {
     const bool same_name = ReadFromThisName();
-    if (same_name && !read_whole) {
+    if (same_name && !book.ReadWhole()) {
         ErrorBox(kReadError);
         return;
     }
-    std::string text;
-    for (const FileLine& line : file_lines)
-        text += line.text + line.end;
-    switch (dos::SaveTextFile(vorabookmark, text, same_name ? &read_identity : nullptr)) {
+    switch (dos::SaveTextFile(vorabookmark, book.Text(), same_name ? &read_identity : nullptr)) {
     case dos::SaveResult::saved:
         break;
     case dos::SaveResult::cannot_open:
@@ -174,7 +118,7 @@ void SaveBookMarks() {
 }
 
 void MarkBookMark() {
-    if (bookmarks::Count() >= MAXBOOKMARKS) {
+    if (book.Full()) {
         ErrorBox("The list already holds 100 bookmarks: remove one first.");
         return;
     }
@@ -189,18 +133,14 @@ void MarkBookMark() {
     EditLine(win, 3, 4, description);
     if (description[0] == '\0')
         return;
-    // Ten digits at least, as many as a larger offset needs.
-    char line[96];
-    std::snprintf(line, sizeof line, "%010llu %s",
-                  static_cast<unsigned long long>(file.GetCurrentOffset()), description);
-    Append(line);
+    book.Mark(file.GetCurrentOffset(), description);
     SaveBookMarks();
 }
 
 void BookMarkOptions() {
     if (bookmarks::Count() == 0) {
-        ErrorBox(ReadFromThisName() && !read_whole ? kReadError
-                                                   : "You haven't saved any bookmarks yet.");
+        ErrorBox(ReadFromThisName() && !book.ReadWhole() ? kReadError
+                                                         : "You haven't saved any bookmarks yet.");
         return;
     }
     int& selected = bookmarks::selected;
@@ -228,7 +168,7 @@ void BookMarkOptions() {
             break;
         if (key == 13) {
             // An offset past the end lands on the last byte.
-            vorafile[current_file].GotoOffset(bookmarks::OffsetOf(bookmarks::Line(selected)));
+            vorafile[current_file].GotoOffset(BookmarkOffset(book.Line(selected)));
             break;
         }
         if (key == keycode::kUp && selected > 0) {
@@ -239,7 +179,7 @@ void BookMarkOptions() {
             if (++selected == start + kPageRows)
                 ++start;
         } else if (key == 'R' || key == 'r') {
-            Remove(selected);
+            book.Remove(selected);
             if (bookmarks::Count() == 0)
                 break;
             if (selected >= bookmarks::Count() && --selected < start)

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-// The list shows and takes at most this many bookmarks; further lines of
-// the file are kept in it, unlisted.
-inline constexpr int MAXBOOKMARKS = 100;
+#include "BookmarkFile.h"
 
 // The path from VORA_BOOK_MARK; null when it is not set.
 extern const char* vorabookmark;
@@ -18,8 +15,6 @@ extern int selected;
 int Count();
 // The whole line of bookmark i of the list.
 const std::string& Line(int i);
-// The offset a bookmark line names: the decimal number at its start.
-std::uint64_t OffsetOf(const std::string& line);
 } // namespace bookmarks
 
 void read_book_marks();
