@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DirectoryScan.h"
 #include "KVWINDOW/KVWINDOW.h"
 #include "MainLoop.h"
@@ -22,19 +24,6 @@
 #include "tools/Bookmarks.h"
 
 namespace {
-
-bool OptionIs(const char* arg, const char* dos_form, const char* dash_form) {
-    if (std::strlen(arg) < 2)
-        return false;
-    const int up = AsciiUpper(arg[1]);
-    const bool dos = arg[0] == dos_form[0] && up == dos_form[1];
-    const bool dash = arg[0] == dash_form[0] && up == dash_form[1];
-    return dos || dash;
-}
-
-bool IsHelpOption(const char* arg) {
-    return OptionIs(arg, "/?", "-?");
-}
 
 // Follows the line with the name and version.
 constexpr const char* kUsage =
@@ -54,25 +43,15 @@ constexpr const char* kUsage =
     "F6 search again, F7 hex or list view, F8 mark, F10 menu, Alt-X or Q quit.\n"
     "Alt is Esc followed by the letter.  The manual page vora(1) lists them all.\n";
 
-// --help, -h or --version anywhere on the line, unless a file has that name:
-// the text goes to standard output and true comes back.
-bool PrintedInformation(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool help = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
-        const bool version = std::strcmp(arg, "--version") == 0;
-        if ((!help && !version) || dos::IsRegularFile(arg))
-            continue;
-        if (help)
-            std::printf("VORA II %s, a full-screen file viewer and byte editor for text "
-                        "terminals.\n%s",
-                        kVersion, kUsage);
-        else
-            std::printf("VORA II %s\n", kVersion);
-        std::fflush(stdout);
-        return true;
-    }
-    return false;
+// The text of --help or --version on standard output.
+void PrintInformation(StartOptions::Then then) {
+    if (then == StartOptions::Then::Help)
+        std::printf("VORA II %s, a full-screen file viewer and byte editor for text "
+                    "terminals.\n%s",
+                    kVersion, kUsage);
+    else
+        std::printf("VORA II %s\n", kVersion);
+    std::fflush(stdout);
 }
 
 void PrintSyntax() {
@@ -92,7 +71,7 @@ void PrintSyntax() {
 }
 
 // The command line opens at most this many files, as a pattern does.
-constexpr std::uint16_t kMostStartFiles = 5;
+constexpr std::uint16_t kMostStartFiles = StartOptions::kMostFiles;
 
 int CouldNotFind(const char* name) {
     std::fprintf(stderr, "Could not find file: %s\nCheck filename and re-run.\n",
@@ -112,11 +91,11 @@ int OpenStartFile(const char* name) {
 
 // Further arguments that name files, as the shell expands a pattern: they
 // are opened like a pattern's matches, up to the same number in all.
-int OpenFurtherFiles(const std::vector<const char*>& names) {
-    for (const char* name : names) {
+int OpenFurtherFiles(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
         if (total_files_open >= kMostStartFiles)
             break;
-        if (!OpenStartFile(name))
+        if (!OpenStartFile(name.c_str()))
             return 0;
     }
     return 1;
@@ -158,11 +137,14 @@ int VoraMain(int argc, char* argv[]) {
     // The user's character set from the first message on: outside text in
     // a message is written as it allows.
     std::setlocale(LC_CTYPE, "");
-    if (PrintedInformation(argc, argv))
+    const StartOptions options = ParseCommandLine(
+        std::span<const char* const>(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0),
+        dos::IsRegularFile);
+    if (options.then == StartOptions::Then::Help || options.then == StartOptions::Then::Version) {
+        PrintInformation(options.then);
         return 0;
-    bool wants_syntax = false;
-    for (int i = 2; i < argc; ++i)
-        wants_syntax = wants_syntax || (!dos::IsRegularFile(argv[i]) && IsHelpOption(argv[i]));
+    }
+    const bool wants_syntax = options.then == StartOptions::Then::Syntax;
     std::string why;
     if (!wants_syntax && !dos::ConsoleFits(&why)) {
         // The refusal may quote TERM.
@@ -184,25 +166,18 @@ int VoraMain(int argc, char* argv[]) {
     if (vorabookmark)
         read_book_marks();
 
-    if (argc < 2) {
+    if (options.then == StartOptions::Then::Choose) {
         ShowFileMenu = 1;
     } else {
-        std::vector<const char*> further;
-        for (int i = 2; i < argc; ++i) {
-            if (dos::IsRegularFile(argv[i])) {
-                further.push_back(argv[i]);
-                continue;
-            }
-            if (IsHelpOption(argv[i])) {
-                PrintSyntax();
-                EndStartUp();
-            }
-            if (OptionIs(argv[i], "/L", "-L"))
-                vorafile[0].SetListView();
-            else if (OptionIs(argv[i], "/E", "-E"))
-                vorafile[0].ToggleUsingEBCDIC();
+        if (wants_syntax) {
+            PrintSyntax();
+            EndStartUp();
         }
-        if (FindAllFiles(argv[1]) == 0 || OpenFurtherFiles(further) == 0)
+        if (options.list_view)
+            vorafile[0].SetListView();
+        if (options.ebcdic)
+            vorafile[0].ToggleUsingEBCDIC();
+        if (FindAllFiles(options.first.c_str()) == 0 || OpenFurtherFiles(options.further) == 0)
             EndStartUp();
     }
 
