@@ -75,3 +75,29 @@ int FileBytes::Flush() {
 bool FileBytes::MapInto(dos::FileMap& map, std::uint64_t offset, std::size_t length) const {
     return handle_ >= 0 && map.Map(handle_, offset, length);
 }
+
+dos::RewriteBar FileBytes::CheckRewrite(const char* path) const {
+    return handle_ >= 0 ? dos::CheckRewrite(handle_, path) : dos::RewriteBar::unknown;
+}
+
+dos::Rewritten FileBytes::Rewrite(const char* path, std::uint64_t at, std::uint64_t removed,
+                                  std::span<const std::uint8_t> middle, const FileBytes& named,
+                                  FileBytes& made) const {
+    if (handle_ < 0 || named.handle_ < 0)
+        return {dos::RewriteOutcome::failed, kNotOpen, -1};
+    const dos::Rewritten done = dos::RewriteFile(handle_, named.handle_, path, at, removed, middle);
+    if (done.handle >= 0)
+        made.Adopt(done.handle);
+    return done;
+}
+
+bool FileBytes::SameAs(const FileBytes& other) const {
+    return handle_ >= 0 && other.handle_ >= 0 && dos::SameOpenFile(handle_, other.handle_);
+}
+
+void FileBytes::Adopt(int handle) {
+    Close();
+    handle_ = handle;
+    writable_ = true;
+    error_ = 0;
+}

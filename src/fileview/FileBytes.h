@@ -9,6 +9,7 @@
 #include "platform/DosFile.h"
 #include "platform/FileAt.h"
 #include "platform/FileMap.h"
+#include "platform/Rewrite.h"
 
 class FileBytes {
 public:
@@ -43,10 +44,24 @@ public:
     dos::Moved WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Flushes what was written to the disk: 0, or the errno.
     int Flush();
+    // Whether the file's length may change by writing it anew under path.
+    dos::RewriteBar CheckRewrite(const char* path) const;
+    // Makes path, while it leads to named's file, lead to a new file: this
+    // file's bytes with [at, at + removed) replaced by middle (see
+    // dos::RewriteFile). This object keeps the old file; made holds the new
+    // one, for reading and writing, once the name leads to it.
+    dos::Rewritten Rewrite(const char* path, std::uint64_t at, std::uint64_t removed,
+                           std::span<const std::uint8_t> middle, const FileBytes& named,
+                           FileBytes& made) const;
+    // Whether other holds the same file as this.
+    bool SameAs(const FileBytes& other) const;
     // Maps length bytes from offset into map (see dos::FileMap::Map).
     bool MapInto(dos::FileMap& map, std::uint64_t offset, std::size_t length) const;
 
 private:
+    // Takes an open handle for reading and writing.
+    void Adopt(int handle);
+
     int handle_ = -1;
     bool writable_ = false;
     int error_ = 0;

@@ -47,6 +47,7 @@ OpenOutcome VoraFile::Open() {
         filesize = 0;
         return outcome;
     };
+    saves.clear();
     if (filename.empty())
         return fail(OpenOutcome::failed);
     const FileBytes::Opened opened = bytes.Open(filename.c_str());

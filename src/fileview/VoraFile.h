@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fileview/FileBytes.h"
 #include "platform/DosFile.h"
@@ -26,6 +27,22 @@ inline constexpr int kProgrammersBoxPages = 3;
 
 enum viewmode { HEXVIEW = 0, LISTVIEW = 1 };
 // How opening a slot's file went; the caller says it in its own medium.
+// A save of the byte editor that the slot can take back, newest last.
+struct SaveRecord {
+    // A save in place: each run of bytes it wrote, and what they were.
+    struct Run {
+        std::uint64_t offset = 0;
+        std::vector<std::uint8_t> before, after;
+    };
+    std::vector<Run> runs;
+    // A save that wrote the file anew: the old file, kept open.
+    FileBytes before;
+    // The bytes the save wrote, for the question.
+    std::uint64_t offset = 0, length = 0;
+    // The file just before the save, and as the save left it.
+    dos::FileStamp prior, after;
+};
+
 enum class OpenOutcome {
     opened,    // for reading and writing
     read_only, // opened, for reading only
@@ -54,6 +71,8 @@ public:
     void PrintHex();
     void PrintList();
     void Edit();
+    // Takes back the slot's last save of the byte editor, if the user agrees.
+    void UndoSave();
     void DisplayHex();
     void DisplayList();
     // Draws this slot: see DrawSlot.
@@ -152,6 +171,9 @@ public:
     // The file as it stood when the buffer was last read: the byte editor
     // saves only into the file whose bytes it shows.
     dos::FileStamp readstamp;
+    // The byte editor's saves of this file, newest last, while the slot
+    // holds it.
+    std::vector<SaveRecord> saves;
     // Full name as given to the file system; empty when the slot holds no file.
     std::string filename;
     viewmode mode = HEXVIEW;

@@ -26,7 +26,7 @@ struct Planned {
 struct State {
     std::mutex lock;
     std::vector<Planned> plan;
-    std::array<int, 6> calls{};
+    std::array<int, 7> calls{};
     std::set<int> ended; // descriptors a short read has ended
 };
 
@@ -39,7 +39,8 @@ State& S() {
 std::atomic<bool> armed{false};
 
 bool ParseCall(const std::string& name, Call& call) {
-    static const char* const kNames[] = {"read", "write", "sync", "rename", "truncate", "close"};
+    static const char* const kNames[] = {"read",     "write", "sync", "rename",
+                                         "truncate", "close", "copy"};
     for (std::size_t i = 0; i < std::size(kNames); ++i)
         if (name == kNames[i]) {
             call = static_cast<Call>(i);
@@ -172,6 +173,8 @@ Decision Decide(Call call, int fd) {
             --it->left;
             continue;
         }
+        if (it->fault.end_process)
+            ::_exit(seam::kEndedStatus);
         d.fire = true;
         d.fault = it->fault;
         s.plan.erase(it);
@@ -236,6 +239,12 @@ ssize_t write(int fd, const void* buf, size_t count) {
 
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
     return Transfer(Call::Write, fd, count, [&](size_t n) { return ::pwrite(fd, buf, n, offset); });
+}
+
+ssize_t copy_file_range(int fd_in, off_t* off_in, int fd_out, off_t* off_out, size_t len) {
+    return Transfer(Call::CopyRange, fd_in, len, [&](size_t n) {
+        return ::copy_file_range(fd_in, off_in, fd_out, off_out, n, 0);
+    });
 }
 
 int fsync(int fd) {

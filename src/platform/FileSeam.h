@@ -1,14 +1,15 @@
 // The seam of the platform's file calls: a test plans that one call fails,
 // or moves fewer bytes, and counts the calls that were made. Every read,
-// write, flush, rename, truncate and close of a file the program opens goes
-// through it; with nothing planned each call is the system's own.
+// write, kernel copy, flush, rename, truncate and close of a file the
+// program opens goes through it; with nothing planned each call is the
+// system's own.
 #pragma once
 
 #include <vector>
 
 namespace dos::seam {
 
-enum class Call { Read, Write, Sync, Rename, Truncate, Close };
+enum class Call { Read, Write, Sync, Rename, Truncate, Close, CopyRange };
 
 struct Fault {
     Call call = Call::Write;
@@ -21,7 +22,12 @@ struct Fault {
     // in all: a short read (every later read of that file then finds its
     // end) or a short write. -1: none.
     long partial = -1;
+    // The process ends at once (status kEndedStatus) when the call comes,
+    // before it is made: a crash test's kill at exactly that call.
+    bool end_process = false;
 };
+
+inline constexpr int kEndedStatus = 86;
 
 // Adds a fault to the plan; each one fires once.
 void Plan(const Fault& fault);
@@ -35,7 +41,7 @@ int Calls(Call call);
 
 // The faults a text plans, for a test that runs the built program: entries
 // "CALL NTH ERRNO [PARTIAL]" separated by ";", CALL one of read, write,
-// sync, rename, truncate, close. False, and nothing planned, for any other
+// sync, rename, truncate, close, copy. False, and nothing planned, for any other
 // text. The program plans VORA_FAULTS this way when it starts.
 bool PlanText(const char* text);
 

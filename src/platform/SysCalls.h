@@ -10,6 +10,8 @@ ssize_t read(int fd, void* buf, size_t count);
 ssize_t pread(int fd, void* buf, size_t count, off_t offset);
 ssize_t write(int fd, const void* buf, size_t count);
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset);
+// The kernel's copy between two files (shares blocks where it can).
+ssize_t copy_file_range(int fd_in, off_t* off_in, int fd_out, off_t* off_out, size_t len);
 int fsync(int fd);
 int fdatasync(int fd);
 int rename(const char* from, const char* to);
