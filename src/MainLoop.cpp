@@ -207,6 +207,7 @@ constexpr Command kCommands[] = {
     {kF2, menucmd::kOpen, kAny, Run<FileOpen>},
     {kF3, menucmd::kModify, kFile, Do<&VoraFile::Edit>},
     {kF4, menucmd::kGoto, kFile, Run<Goto>},
+    {kAltU, menucmd::kUndoSave, kFile, Do<&VoraFile::UndoSave>},
     {kF5, menucmd::kSearchStart, kFile, Run<FileSearch>},
     {kF6, menucmd::kSearchAgain, kFile, Do<&VoraFile::SearchAgain>},
     {kF7, menucmd::kToggleView, kAny, ToggleView},

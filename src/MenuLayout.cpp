@@ -24,6 +24,7 @@ constexpr MenuOption kEditOptions[] = {
     {kMarkMeasure, "M~Ark Measure Start            F8 ", "Specify anchor location to measure."},
     {kSeparator, "--------------------------------- ", "Specify anchor location to measure."},
     {kRecordLength, "~Record Length              alt-R ", "Set record length for display."},
+    {kUndoSave, "~Undo Last Save             alt-U ", "Take back the last save of the file."},
 };
 
 constexpr MenuOption kSearchOptions[] = {

@@ -22,6 +22,7 @@ enum : int {
     kMarkMeasure = 1203,
     kSeparator = 1204,
     kRecordLength = 1205,
+    kUndoSave = 1206,
     kSearchStart = 1301,
     kSearchAgain = 1302,
     kSearchDirection = 1303,

@@ -50,7 +50,7 @@ TEST_F(MenuLayoutTest, PullDownsStandWhereTheirItemsBegin) {
         const char* item;
         int first_letter, frame_left, width, height;
     } cases[] = {
-        {"File", 3, 2, 23, 7},   {"Edit", 9, 8, 37, 7},        {"Search", 15, 14, 34, 5},
+        {"File", 3, 2, 23, 7},   {"Edit", 9, 8, 37, 8},        {"Search", 15, 14, 34, 5},
         {"View", 23, 22, 33, 9}, {"Translate", 29, 28, 28, 6}, {"Util", 40, 39, 29, 4},
         {"Help", 46, 45, 22, 5},
     };
@@ -99,6 +99,7 @@ TEST_F(MenuLayoutTest, EveryOptionGivesItsCommandNumber) {
         {2, 3, "MArk Measure Start            F8 ", "Specify anchor location to measure.", 1203},
         {2, 4, "--------------------------------- ", "Specify anchor location to measure.", 1204},
         {2, 5, "Record Length              alt-R ", "Set record length for display.", 1205},
+        {2, 6, "Undo Last Save             alt-U ", "Take back the last save of the file.", 1206},
         {3, 1, "Start...                   F5 ", "Enter data to search for.", 1301},
         {3, 2, "Again Forward              F6 ",
          "Perform search from current location with same data.", 1302},
@@ -281,7 +282,7 @@ TEST_F(MenuLayoutTest, AnyKeysGiveTheModelsChoiceAndLeaveTheScreenAsItWas) {
 TEST_F(MenuLayoutTest, FillingTwiceKeepsOneMenu) {
     SetupMenu();
     EXPECT_EQ(menu.num_main_items, 7);
-    EXPECT_EQ(menu.total_items, 7 + 29);
+    EXPECT_EQ(menu.total_items, 7 + 30);
 }
 
 TEST_F(MenuLayoutTest, NoTildeShowsAnywhere) {
@@ -299,7 +300,7 @@ int AltOf(char letter) {
         char letter;
         int key;
     } alts[] = {{'A', kAltA}, {'B', kAltB}, {'C', kAltC}, {'E', kAltE}, {'H', kAltH}, {'L', kAltL},
-                {'M', kAltM}, {'P', kAltP}, {'R', kAltR}, {'S', kAltS}, {'T', kAltT}, {'X', kAltX}};
+                {'M', kAltM}, {'P', kAltP}, {'R', kAltR}, {'S', kAltS}, {'T', kAltT}, {'U', kAltU}, {'X', kAltX}};
     for (const auto& a : alts)
         if (a.letter == letter)
             return a.key;
