@@ -30,6 +30,8 @@ PARSERS = [
     "platform/Wildcard",
     "platform/KeyDecoder",
     "platform/FileSeam",
+    "tools/BookmarkFile",
+    "CommandLine",
 ]
 NOT_FOR_PARSERS = {"KVWINDOW", "fileview"}
 # Headers of the compiler, not of the system.
