@@ -17,6 +17,7 @@
 #include "shell/Keys.h"
 #include "shell/Screen.h"
 #include "tools/Bookmarks.h"
+#include "tools/Calculator.h"
 #include "tools/DriveSpace.h"
 #include "tools/Goto.h"
 #include "tools/Help.h"
@@ -162,8 +163,8 @@ void PreviousSlot() {
         --current_file;
 }
 
-bool NotCompleted(VoraFile&) {
-    MessageBox("Function not completed...sorry.", 2);
+bool Calc(VoraFile& f) {
+    Calculator(f);
     return true;
 }
 
@@ -225,7 +226,7 @@ constexpr Command kCommands[] = {
     {'+', menucmd::kNextFile, kAny, Run<NextSlot>},
     {'-', menucmd::kPreviousFile, kAny, Run<PreviousSlot>},
     {'/', menucmd::kProgrammersCodes, kFile, Do<&VoraFile::ToggleProgrammersCodeBox>},
-    {'~', menucmd::kCalc, kAny, NotCompleted},
+    {'~', menucmd::kCalc, kAny, Calc},
     {kCtrlF, menucmd::kFreeSpace, kAny, Run<SpaceFree>},
     {'P', kByteOrder, kFile, Do<&VoraFile::SetProgrammersBoxCpu>},
     {kAltI, 0, kFile, Do<&VoraFile::NextProgrammersBoxPage>},
