@@ -253,14 +253,33 @@ TEST_F(MainLoopTest, EscLeavesTheListViewOnly) {
     EXPECT_EQ(Row(2).substr(0, 12), "0000000000  ");
 }
 
-TEST_F(MainLoopTest, CalculatorIsNotThere) {
-    RunOpen({'~', ' '});
-    EXPECT_TRUE(Shown("Function not completed...sorry."));
+// "~" opens the calculator, also in a slot without a file.
+TEST_F(MainLoopTest, TildeOpensTheCalculator) {
+    RunOpen({'~', '2', '+', '3', 13});
+    EXPECT_TRUE(Shown("Programmers Calculator"));
+    EXPECT_TRUE(Shown("Signed   : 5"));
+    EXPECT_FALSE(Shown("Function not completed...sorry."));
+}
+
+// Alt-I shows the code box on its next page; it needs a file, as "/" does.
+TEST_F(MainLoopTest, AltITurnsTheCodeBoxPages) {
+    RunOpen({kAltI, ' '});
+    EXPECT_TRUE(Shown("No file loaded in current window!"));
+    SetUp();
+    Open(0, "one.bin");
+    Run({kAltI});
+    EXPECT_EQ(vorafile[0].display_programmers_box, TRUE_);
+    EXPECT_EQ(vorafile[0].programmers_box_page, 1);
+    EXPECT_TRUE(Shown("Page 2: INTEL"));
+    Run({kAltI, 'P', kAltI, '/'});
+    EXPECT_EQ(vorafile[0].display_programmers_box, FALSE_);
+    EXPECT_EQ(vorafile[0].programmers_box_page, 0);
+    EXPECT_TRUE(Shown("Page 3: MOTOROLA"));
 }
 
 TEST_F(MainLoopTest, MenuEntriesRunTheirCommands) {
-    RunOpen({kF10, 'U', 13, 'C', 13, ' '});
-    EXPECT_TRUE(Shown("Function not completed...sorry."));
+    RunOpen({kF10, 'U', 13, 'C', 13, '7', 13});
+    EXPECT_TRUE(Shown("Signed   : 7"));
     // Change Search Direction needs a file, as F9 does.
     SetUp();
     RunOpen({kF10, 'S', 13, 'C', 13, ' '});
