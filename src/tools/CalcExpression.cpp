@@ -29,8 +29,6 @@ __extension__ using Wide = __int128;
 
 constexpr Wide kLeast = -(Wide{1} << 63);
 constexpr Wide kMost = (Wide{1} << 64) - 1;
-// Deeper nesting than this is refused rather than taken down the stack.
-constexpr int kMaxDepth = 256;
 
 class Reader {
 public:
@@ -182,7 +180,7 @@ private:
     }
 
     bool Unary(Wide& v) {
-        if (++depth_ > kMaxDepth)
+        if (++depth_ > kMaxNesting)
             return Stop(Error::syntax);
         bool ok;
         if (Take("-")) {

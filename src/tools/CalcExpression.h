@@ -28,6 +28,10 @@ struct Result {
     bool negative = false;
 };
 
+// Operators and parentheses nested deeper than this are refused as a
+// syntax error rather than taken down the stack.
+inline constexpr int kMaxNesting = 256;
+
 // Reads text: | ^ & << >> + - * / % from the loosest to the tightest
 // binding, left to right; unary - + ~; parentheses; numbers in decimal,
 // 0x hexadecimal, 0b binary and 0o octal; "." and "@"; blanks between.
