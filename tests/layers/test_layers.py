@@ -32,6 +32,7 @@ PARSERS = [
     "platform/FileSeam",
     "tools/BookmarkFile",
     "CommandLine",
+    "tools/CalcExpression",
 ]
 NOT_FOR_PARSERS = {"KVWINDOW", "fileview"}
 # Headers of the compiler, not of the system.
