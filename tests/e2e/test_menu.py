@@ -166,7 +166,7 @@ class MenuBar(unittest.TestCase):
 
     def test_answers_of_some_entries(self):
         cases = [
-            (6, 1, "Function not completed...sorry."),
+            (6, 1, "Programmers Calculator"),
             (2, 5, "Function only works in LIST VIEW."),
             (3, 3, "Direction is now BACKWARDS."),
             (1, 5, "Are you sure you want to QUIT (Y/N) ?"),
