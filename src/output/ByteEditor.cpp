@@ -611,7 +611,8 @@ Obstacle CheckStretch(const VoraFile& file, std::uint64_t at, std::size_t remove
         err = got.error;
         return Obstacle::unreadable;
     }
-    if (got.bytes != removed || std::memcmp(ondisk.data(), file.WindowBytes() + at, removed) != 0)
+    if (got.bytes != removed ||
+        (removed != 0 && std::memcmp(ondisk.data(), file.WindowBytes() + at, removed) != 0))
         return Obstacle::changed;
     return Obstacle::none;
 }

@@ -1,7 +1,9 @@
 // A file written anew beside the old one and renamed over it. The head and
-// tail come across by copy_file_range, one stretch of data at a time as
-// SEEK_DATA and SEEK_HOLE find them, so that a hole stays a hole and a file
-// system that shares blocks shares them; only the edited middle is written.
+// tail come across one stretch of data at a time as SEEK_DATA and SEEK_HOLE
+// find them, so that a hole stays a hole: by copy_file_range, so that a file
+// system that shares blocks shares them, where the bytes keep their place
+// in the block; through a buffer where they move by part of one. Only the
+// edited middle is written from the editor's copy.
 #include "Rewrite.h"
 
 #include <algorithm>
@@ -57,7 +59,7 @@ std::string TempTemplate(const std::string& target) {
 }
 
 bool CopyFallback(int in, int out, off_t from, off_t to, std::uint64_t count, int& err) {
-    std::vector<char> chunk(1 << 20);
+    std::vector<char> chunk(1 << 18);
     while (count > 0) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk.size()));
@@ -87,8 +89,13 @@ bool CopyFallback(int in, int out, off_t from, off_t to, std::uint64_t count, in
 }
 
 // Copies count bytes of in from offset from to out at offset to, in the
-// kernel where it can.
+// kernel where it can. Moved by a part of a block, no block can be shared,
+// and the kernel's copy of unaligned pages is slower than one through a
+// buffer: those go through the buffer.
 bool CopyData(int in, int out, off_t from, off_t to, std::uint64_t count, int& err) {
+    constexpr off_t kBlock = 4096;
+    if ((to - from) % kBlock != 0)
+        return CopyFallback(in, out, from, to, count, err);
     while (count > 0) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(count, std::uint64_t{1} << 30));
