@@ -1,7 +1,7 @@
 #include "DiffKernels.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define VORA_DIFF_SSE2 1
 #endif
 
