@@ -33,6 +33,7 @@ PARSERS = [
     "tools/BookmarkFile",
     "CommandLine",
     "tools/CalcExpression",
+    "tools/SlotField",
 ]
 NOT_FOR_PARSERS = {"KVWINDOW", "fileview"}
 # Headers of the compiler, not of the system.
