@@ -18,6 +18,7 @@
 #include "shell/Screen.h"
 #include "tools/Bookmarks.h"
 #include "tools/Calculator.h"
+#include "tools/Compare.h"
 #include "tools/DriveSpace.h"
 #include "tools/Goto.h"
 #include "tools/Help.h"
@@ -168,6 +169,19 @@ bool Calc(VoraFile& f) {
     return true;
 }
 
+int ChosenKey();
+
+bool CompareWithSlot(VoraFile&) {
+    CompareSlots(vorafile, current_file, ChosenKey);
+    return true;
+}
+
+// "]" and "[" act while a comparison is on, which reads its own keys: here
+// they do nothing.
+bool NoComparison(VoraFile&) {
+    return true;
+}
+
 // ---- the command table ----
 
 struct Command {
@@ -230,7 +244,20 @@ constexpr Command kCommands[] = {
     {kCtrlF, menucmd::kFreeSpace, kAny, Run<SpaceFree>},
     {'P', kByteOrder, kFile, Do<&VoraFile::SetProgrammersBoxCpu>},
     {kAltI, 0, kFile, Do<&VoraFile::NextProgrammersBoxPage>},
+    {kAltD, menucmd::kCompare, kFile, CompareWithSlot},
+    {']', menucmd::kNextDifference, kAny, NoComparison},
+    {'[', menucmd::kPreviousDifference, kAny, NoComparison},
 };
+
+// The key of the command chosen in the menu, 0 for none: a mode that reads
+// its own keys takes menu choices as keys.
+int ChosenKey() {
+    const int number = menu.Display();
+    for (const Command& c : kCommands)
+        if (number != 0 && c.number == number && c.key != 0)
+            return c.key;
+    return 0;
+}
 
 // The command of a character key, 0 for none. Esc and the bar act here.
 int CharacterCommand(int ch1, int& see_codes) {
@@ -291,6 +318,10 @@ bool HasMenuCommand(int number) {
 
 void MainLoop() {
     int see_codes = 0;
+    if (CompareAtStart && vorafile[1].FileOk()) {
+        CompareAtStart = 0;
+        RunComparison(vorafile, 0, 1, ChosenKey);
+    }
     Current().Display();
     for (;;) {
         int val = 0;

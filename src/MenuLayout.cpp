@@ -33,6 +33,11 @@ constexpr MenuOption kSearchOptions[] = {
      "Perform search from current location with same data."},
     {kSearchDirection, "~Change Search Direction    F9 ",
      "Changes Search Direction...Use F6 after this command."},
+    {kCompare, "C~ompare Two Slots       alt-D ", "Compare this file with another slot's file."},
+    {kNextDifference, "~Next Difference             ] ",
+     "Go to the next difference of the comparison."},
+    {kPreviousDifference, "~Previous Difference         [ ",
+     "Go to the previous difference of the comparison."},
 };
 
 constexpr MenuOption kViewOptions[] = {

@@ -50,7 +50,7 @@ TEST_F(MenuLayoutTest, PullDownsStandWhereTheirItemsBegin) {
         const char* item;
         int first_letter, frame_left, width, height;
     } cases[] = {
-        {"File", 3, 2, 23, 7},   {"Edit", 9, 8, 37, 8},        {"Search", 15, 14, 34, 5},
+        {"File", 3, 2, 23, 7},   {"Edit", 9, 8, 37, 8},        {"Search", 15, 14, 34, 8},
         {"View", 23, 22, 33, 9}, {"Translate", 29, 28, 28, 6}, {"Util", 40, 39, 29, 4},
         {"Help", 46, 45, 22, 5},
     };
@@ -105,6 +105,11 @@ TEST_F(MenuLayoutTest, EveryOptionGivesItsCommandNumber) {
          "Perform search from current location with same data.", 1302},
         {3, 3, "Change Search Direction    F9 ",
          "Changes Search Direction...Use F6 after this command.", 1303},
+        {3, 4, "Compare Two Slots       alt-D ", "Compare this file with another slot's file.", 1304},
+        {3, 5, "Next Difference             ] ", "Go to the next difference of the comparison.",
+         1305},
+        {3, 6, "Previous Difference         [ ",
+         "Go to the previous difference of the comparison.", 1306},
         {4, 1, "Next File                  + ", "View next file.", 1401},
         {4, 2, "Previous                   - ", "View previous file.", 1402},
         {4, 3, "Goto                      F4 ", "Goto specified offset in file. 4Gig max.", 1403},
@@ -282,7 +287,7 @@ TEST_F(MenuLayoutTest, AnyKeysGiveTheModelsChoiceAndLeaveTheScreenAsItWas) {
 TEST_F(MenuLayoutTest, FillingTwiceKeepsOneMenu) {
     SetupMenu();
     EXPECT_EQ(menu.num_main_items, 7);
-    EXPECT_EQ(menu.total_items, 7 + 30);
+    EXPECT_EQ(menu.total_items, 7 + 33);
 }
 
 TEST_F(MenuLayoutTest, NoTildeShowsAnywhere) {
@@ -299,7 +304,7 @@ int AltOf(char letter) {
     const struct {
         char letter;
         int key;
-    } alts[] = {{'A', kAltA}, {'B', kAltB}, {'C', kAltC}, {'E', kAltE}, {'H', kAltH}, {'L', kAltL},
+    } alts[] = {{'A', kAltA}, {'B', kAltB}, {'C', kAltC}, {'D', kAltD}, {'E', kAltE}, {'H', kAltH}, {'L', kAltL},
                 {'M', kAltM}, {'P', kAltP}, {'R', kAltR}, {'S', kAltS}, {'T', kAltT}, {'U', kAltU}, {'X', kAltX}};
     for (const auto& a : alts)
         if (a.letter == letter)
