@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "SysCalls.h"
@@ -253,6 +254,15 @@ int fsync(int fd) {
 
 int fdatasync(int fd) {
     return Simple(Call::Sync, fd, ::fdatasync);
+}
+
+int sync_file_range(int fd, off_t offset, off_t count) {
+    const Decision d = Decide(Call::Sync, fd);
+    if (d.fire && d.fault.error != 0) {
+        errno = d.fault.error;
+        return -1;
+    }
+    return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
 }
 
 int ftruncate(int fd, off_t length) {

@@ -58,7 +58,23 @@ std::string TempTemplate(const std::string& target) {
     return DirectoryOf(target) + "/." + base + tail;
 }
 
+// Every 8 MiB written to the new file start on their way to the disk at
+// once, so that the flush at the end has little left to wait for.
+constexpr off_t kWriteback = 8 << 20;
+bool StartWriteback(int out, off_t end, std::uint64_t moved, int& err) {
+    if (moved == 0)
+        return true;
+    const off_t start = end - static_cast<off_t>(moved);
+    if (sys::sync_file_range(out, start, static_cast<off_t>(moved)) != 0 && errno != ENOSYS &&
+        errno != EINVAL) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
 bool CopyFallback(int in, int out, off_t from, off_t to, std::uint64_t count, int& err) {
+    std::uint64_t unsent = 0;
     std::vector<char> chunk(1 << 18);
     while (count > 0) {
         const std::size_t want =
@@ -84,6 +100,12 @@ bool CopyFallback(int in, int out, off_t from, off_t to, std::uint64_t count, in
         from += got;
         to += got;
         count -= static_cast<std::uint64_t>(got);
+        unsent += static_cast<std::uint64_t>(got);
+        if (unsent >= static_cast<std::uint64_t>(kWriteback) || count == 0) {
+            if (!StartWriteback(out, to, unsent, err))
+                return false;
+            unsent = 0;
+        }
     }
     return true;
 }
@@ -98,7 +120,7 @@ bool CopyData(int in, int out, off_t from, off_t to, std::uint64_t count, int& e
         return CopyFallback(in, out, from, to, count, err);
     while (count > 0) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(count, std::uint64_t{1} << 30));
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, kWriteback));
         const ssize_t n = sys::copy_file_range(in, &from, out, &to, want);
         if (n < 0 && errno == EINTR)
             continue;
@@ -109,6 +131,8 @@ bool CopyData(int in, int out, off_t from, off_t to, std::uint64_t count, int& e
             return false;
         }
         count -= static_cast<std::uint64_t>(n);
+        if (!StartWriteback(out, to, static_cast<std::uint64_t>(n), err))
+            return false;
     }
     return true;
 }
