@@ -495,52 +495,62 @@ bool MaySave(VoraFile& file, const EditSession& session) {
     return false;
 }
 
-// Writes each run of changed bytes in place, then flushes them to the disk;
-// the view buffer takes a run only once it is written. After a failure the
-// bytes are read back, so the view shows what the file holds.
+// Writes the changed bytes in place in one write, then flushes them to the
+// disk: the stretch from the first changed byte to the last, as the disk
+// holds it just before (bytes another program wrote between the changes
+// stay theirs), with the changes laid over it. One write, so a save cut
+// short at any call leaves the old bytes or the new ones, never some runs
+// of the change. After a failure the bytes are read back, so the view
+// shows what the file holds.
 void SaveEdits(VoraFile& file, const std::uint8_t* editbuff, std::uint32_t bufferlength) {
     std::uint8_t* const view = file.WindowBytes();
     const std::uint64_t viewstart = file.bufferreadoffset + file.windowoffset;
-    bool reached = false; // some changed byte is in the file
+    std::uint32_t first = 0, end = bufferlength;
+    while (first < end && editbuff[first] == view[first])
+        ++first;
+    while (end > first && editbuff[end - 1] == view[end - 1])
+        --end;
+    if (first == end)
+        return;
+    const std::uint32_t count = end - first;
+    const std::uint64_t at = viewstart + first;
     SaveRecord record;
-    record.offset = viewstart;
     record.prior = file.bytes.Stamp();
-    std::uint32_t i = 0;
-    while (i < bufferlength) {
-        if (editbuff[i] == view[i]) {
-            ++i;
-            continue;
-        }
-        std::uint32_t end = i + 1;
-        while (end < bufferlength && editbuff[end] != view[end])
-            ++end;
-        const std::uint32_t count = end - i;
-        const dos::Moved written = file.bytes.WriteAt(viewstart + i, {editbuff + i, count});
-        if (written.bytes != count) {
-            const int err = written.error;
-            std::array<std::uint8_t, kEditBytes> ondisk{};
-            if (file.bytes.ReadAt(viewstart + i, {ondisk.data(), count}).bytes == count) {
-                reached = reached || std::memcmp(view + i, ondisk.data(), count) != 0;
-                std::memcpy(view + i, ondisk.data(), count);
-            } else {
-                // What the failed write left cannot be told.
-                reached = true;
-            }
-            file.readstamp = file.bytes.Stamp();
-            ReportWithError(reached ? "Part of the change may have reached the file: "
-                                    : "Could not save the changes: ",
-                            err);
-            return;
-        }
-        if (record.runs.empty())
-            record.offset = viewstart + i;
-        record.runs.push_back(
-            {viewstart + i, {view + i, view + end}, {editbuff + i, editbuff + end}});
-        record.length = viewstart + end - record.offset;
-        std::memcpy(view + i, editbuff + i, count);
-        reached = true;
-        i = end;
+
+    std::vector<std::uint8_t> before(count), after(count);
+    const dos::Moved got = file.bytes.ReadAt(at, before);
+    if (got.bytes != count) {
+        file.TakeUpFile();
+        if (got.error != 0)
+            ReportWithError("Could not read the file to check it, nothing saved: ", got.error);
+        else
+            ErrorBox("The file changed on disk since it was read: nothing saved.");
+        return;
     }
+    for (std::uint32_t i = 0; i < count; ++i)
+        after[i] = editbuff[first + i] != view[first + i] ? editbuff[first + i] : before[i];
+
+    const dos::Moved written = file.bytes.WriteAt(at, after);
+    if (written.bytes != count) {
+        std::vector<std::uint8_t> ondisk(count);
+        bool reached = written.bytes > 0;
+        if (file.bytes.ReadAt(at, ondisk).bytes == count) {
+            reached = ondisk != before;
+            std::memcpy(view + first, ondisk.data(), count);
+        } else {
+            // What the failed write left cannot be told.
+            reached = true;
+        }
+        file.readstamp = file.bytes.Stamp();
+        ReportWithError(reached ? "Part of the change may have reached the file: "
+                                : "Could not save the changes: ",
+                        written.error);
+        return;
+    }
+    std::memcpy(view + first, after.data(), count);
+    record.offset = at;
+    record.length = count;
+    record.runs.push_back({at, std::move(before), std::move(after)});
     const int err = file.bytes.Flush();
     // The file as the editor's own hand left it: the view holds its bytes.
     file.readstamp = file.bytes.Stamp();

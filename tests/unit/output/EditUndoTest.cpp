@@ -531,10 +531,14 @@ TEST_F(EditUndoTest, OtherSlotsOfTheFileShowTheNewLength) {
     EXPECT_TRUE(vorafile[2].bytes.IsStill(file.path().c_str()));
 }
 
-// A save in place killed at its write or its flush: the old bytes or the
-// new ones, with the mode and the one link.
+// A save in place of two runs of changes, killed at any write or its
+// flush: the old bytes or the new ones, never one run alone, with the mode
+// and the one link.
 TEST_F(EditUndoTest, ASaveInPlaceKilledAtAnyCallLeavesOldOrNew) {
-    for (auto call : {dos::seam::Call::Write, dos::seam::Call::Sync}) {
+    using dos::seam::Call;
+    const std::pair<Call, int> kills[] = {{Call::Write, 1}, {Call::Write, 2}, {Call::Sync, 1}};
+    for (const auto& [call, nth] : kills) {
+        SCOPED_TRACE(nth);
         testsupport::ResetProgram();
         testsupport::TempFile file(Pattern(64));
         ::chmod(file.path().c_str(), 0640);
@@ -544,18 +548,22 @@ TEST_F(EditUndoTest, ASaveInPlaceKilledAtAnyCallLeavesOldOrNew) {
             if (!OpenInSlot(slot, file.path()))
                 ::_exit(1);
             dos::seam::Clear();
-            dos::seam::Fault f{call, 1, 0, -1};
+            dos::seam::Fault f{call, nth, 0, -1};
             f.end_process = true;
             dos::seam::Plan(f);
-            PushKeys({'4', '1', '4', '2', kEsc, 'y'});
+            PushKeys({'4', '1', '4', '2', kRight, kRight, kRight, kRight, kRight, kRight, '4',
+                      '3', kEsc, 'y'});
             slot.Edit();
             ::_exit(0);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == dos::seam::kEndedStatus);
+        // One write in all: no second write to be killed at.
+        const bool killed = !(call == Call::Write && nth == 2);
+        EXPECT_TRUE(WIFEXITED(status) &&
+                    WEXITSTATUS(status) == (killed ? dos::seam::kEndedStatus : 0));
         std::vector<std::uint8_t> now = Pattern(64);
-        now[0] = 0x41, now[1] = 0x42;
+        now[0] = 0x41, now[1] = 0x42, now[8] = 0x43;
         const auto after = file.Contents();
         EXPECT_TRUE(after == Pattern(64) || after == now);
         struct stat st {};
