@@ -92,7 +92,11 @@ public:
     }
 
     void Run() {
-        const ScreenFollower follower{[this] { Layout(); }};
+        // A new terminal size, met inside the key wait, draws at once.
+        const ScreenFollower follower{[this] {
+            Layout();
+            Draw();
+        }};
         Layout();
         for (;;) {
             Draw();
@@ -259,9 +263,10 @@ private:
         switch (c.outcome) {
         case diff::Outcome::found:
         case diff::Outcome::none:
-            std::snprintf(text, sizeof text, "%llu differences, %llu bytes differ.",
-                          static_cast<unsigned long long>(c.runs),
-                          static_cast<unsigned long long>(c.bytes));
+            std::snprintf(text, sizeof text, "%llu difference%s, %llu %s.",
+                          static_cast<unsigned long long>(c.runs), c.runs == 1 ? "" : "s",
+                          static_cast<unsigned long long>(c.bytes),
+                          c.bytes == 1 ? "byte differs" : "bytes differ");
             MessageBox(text, 2);
             break;
         case diff::Outcome::stopped: MessageBox("Aborted by user.", 4); break;
