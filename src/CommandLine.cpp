@@ -63,6 +63,8 @@ StartOptions ParseCommandLine(std::span<const char* const> args, const IsFileNam
             options.list_view = true;
         else if (OptionIs(arg, "/E", "-E"))
             options.ebcdic = !options.ebcdic;
+        else if (OptionIs(arg, "/D", "-D"))
+            options.compare = true;
         else
             options.passed_over.emplace_back(arg);
     }

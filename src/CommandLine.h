@@ -1,7 +1,7 @@
 // The command line: what its arguments ask the start-up to do. The first
 // argument is the file or pattern to open, whatever it looks like; those
 // after it are further files, options ("/L" or "-l", "/E" or "-e", "/?" or
-// "-?", by their first two characters, either case) or passed over. An
+// "-?", "/D" or "-d", by their first two characters, either case) or passed over. An
 // argument naming an existing file is a file, never an option.
 #pragma once
 
@@ -31,6 +31,8 @@ struct StartOptions {
     bool list_view = false;
     // "/E" given an odd number of times: each one switches the translation.
     bool ebcdic = false;
+    // "/D": the first two files compared from the start.
+    bool compare = false;
     // Arguments after the first that are neither options nor files to
     // open: unknown text, and files past the most there is room for. They
     // are ignored, as they always were.

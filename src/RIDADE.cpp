@@ -22,19 +22,21 @@
 #include "shell/Screen.h"
 #include "shell/Version.h"
 #include "tools/Bookmarks.h"
+#include "tools/Compare.h"
 
 namespace {
 
 // Follows the line with the name and version.
 constexpr const char* kUsage =
     "\n"
-    "Usage: vora [FILE | PATTERN] [/L] [/E] [/?]\n"
+    "Usage: vora [FILE | PATTERN] [/L] [/E] [/D] [/?]\n"
     "       vora --help | -h | --version\n"
     "\n"
     "  FILE, PATTERN  the file to open, or up to five files that match;\n"
     "                 without one the file chooser opens\n"
     "  /L, -l         start in the list view\n"
     "  /E, -e         start with the EBCDIC translation on\n"
+    "  /D, -d         start comparing the first two files\n"
     "  /?, -?         after a file name: print the short syntax, status 1\n"
     "  -h, --help     print this text\n"
     "  --version      print the version\n"
@@ -179,6 +181,8 @@ int VoraMain(int argc, char* argv[]) {
             vorafile[0].ToggleUsingEBCDIC();
         if (FindAllFiles(options.first.c_str()) == 0 || OpenFurtherFiles(options.further) == 0)
             EndStartUp();
+        if (options.compare && total_files_open >= 2)
+            CompareAtStart = 1;
     }
 
     MainWindow->DrawDesktop(3, 0, static_cast<char>(177));

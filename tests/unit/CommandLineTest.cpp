@@ -113,4 +113,33 @@ TEST(CommandLine, HelpVersionAndSyntax) {
         Check(c);
 }
 
+// "/D" asks for the comparison of the first two files; a file of that
+// name is a file.
+TEST(CommandLine, CompareOption) {
+    const struct {
+        const char* what;
+        std::vector<const char*> args;
+        std::set<std::string> files;
+        bool compare;
+        std::vector<std::string> further, passed_over;
+    } cases[] = {
+        {"none", {"a", "b"}, {"b"}, false, {"b"}, {}},
+        {"/D", {"a", "b", "/D"}, {"b"}, true, {"b"}, {}},
+        {"dash and small, before the second file", {"a", "-d", "b"}, {"b"}, true, {"b"}, {}},
+        {"two characters decide", {"a", "b", "/diff"}, {"b"}, true, {"b"}, {}},
+        {"a file named /D", {"a", "/D"}, {"/D"}, false, {"/D"}, {}},
+        {"first, it is the name", {"/D", "b"}, {"b"}, false, {"b"}, {}},
+        {"another letter is passed over", {"a", "/X"}, {}, false, {}, {"/X"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StartOptions got =
+            ParseCommandLine(c.args, [&](const char* name) { return c.files.count(name) != 0; });
+        EXPECT_EQ(got.then, Then::Open);
+        EXPECT_EQ(got.compare, c.compare);
+        EXPECT_EQ(got.further, c.further);
+        EXPECT_EQ(got.passed_over, c.passed_over);
+    }
+}
+
 } // namespace
