@@ -150,10 +150,19 @@ def home(ctl):
     time.sleep(0.05)
 
 
+def send(ctl, key):
+    """A key by name, or a character by its code: "#" would start a
+    comment in the control client's command."""
+    if len(key) == 1:
+        ctl.run("send-keys -t %s -H %02x" % (ctl.session, ord(key)))
+    else:
+        ctl.keys(key)
+
+
 def timed(ctl, key, message):
     """The seconds from the key to the message on the screen."""
     t0 = time.perf_counter()
-    ctl.keys(key)
+    send(ctl, key)
     return ctl.until(message) - t0
 
 
@@ -184,7 +193,8 @@ def q(name):
 
 tools = {
     "cmp": "cmp %s %s" % (q("base"), q("last")),
-    "cmp -l": "cmp -l %s %s" % (q("base"), q("scattered")),
+    # Into a pipe: with its output on /dev/null cmp stops at the first difference.
+    "cmp -l": "cmp -l %s %s | wc -l" % (q("base"), q("scattered")),
     "cat": "cat %s %s > /dev/null" % (q("base"), q("last")),
 }
 times = {k: [] for k in ("cmp", "cmp -l", "cat", "next", "count", "resync", "aligned")}
@@ -193,7 +203,7 @@ scattered = start("scattered", f["base"], f["scattered"])
 inserted = start("inserted", f["base"], f["inserted"])
 want_bytes = sum(n for _, n in inserts)
 resync_message = "%d differences, %d bytes differ." % (len(inserts), want_bytes)
-inserted.keys("=")
+send(inserted, "=")
 inserted.until("Resynchronising")
 for _ in range(runs):
     for k, cmd in tools.items():
@@ -210,7 +220,7 @@ for _ in range(runs):
 home(inserted)
 found = 0
 for p, n in inserts:
-    inserted.keys("]")
+    send(inserted, "]")
     inserted.until("Offset: %010d " % p)
     inserted.until("Difference: %d " % n)
     found += 1

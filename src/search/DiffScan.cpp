@@ -1,6 +1,7 @@
 #include "DiffScan.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <span>
 
@@ -18,11 +19,21 @@ Pair operator+(Pair p, std::uint64_t k) {
     return {p.a + k, p.b + k};
 }
 
+// Memory on page boundaries: the kernel copies into it several times as
+// fast as into a buffer that starts a few bytes into a page.
+struct PageFree {
+    void operator()(std::uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+};
+using PageBuffer = std::unique_ptr<std::uint8_t[], PageFree>;
+PageBuffer PageAligned(std::size_t n) {
+    return PageBuffer(static_cast<std::uint8_t*>(::operator new[](n, std::align_val_t{4096})));
+}
+
 } // namespace
 
 // One file's block: the bytes [start, start + count).
 struct DiffScan::Reader {
-    std::vector<std::uint8_t> buf = std::vector<std::uint8_t>(kBlock);
+    PageBuffer buf = PageAligned(kBlock);
     std::uint64_t start = 0;
     std::size_t count = 0;
 };
@@ -67,7 +78,7 @@ const std::uint8_t* DiffScan::Ahead(int side, std::uint64_t x, std::size_t& n) {
         return nullptr;
     if (x < r.start || x >= r.start + r.count) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, len_[side] - x));
-        const dos::Moved m = file_[side]->ReadAt(x, std::span(r.buf.data(), want));
+        const dos::Moved m = file_[side]->ReadAt(x, std::span(r.buf.get(), want));
         r.start = x;
         r.count = m.error != 0 ? 0 : m.bytes;
         if (m.error != 0) {
@@ -80,7 +91,7 @@ const std::uint8_t* DiffScan::Ahead(int side, std::uint64_t x, std::size_t& n) {
             return nullptr;
     }
     n = static_cast<std::size_t>(r.start + r.count - x);
-    return r.buf.data() + (x - r.start);
+    return r.buf.get() + (x - r.start);
 }
 
 const std::uint8_t* DiffScan::Behind(int side, std::uint64_t x, std::size_t& n) {
@@ -91,7 +102,7 @@ const std::uint8_t* DiffScan::Behind(int side, std::uint64_t x, std::size_t& n) 
     if (x <= r.start || x > r.start + r.count) {
         const std::uint64_t lo = x > kBlock ? x - kBlock : 0;
         const auto want = static_cast<std::size_t>(x - lo);
-        const dos::Moved m = file_[side]->ReadAt(lo, std::span(r.buf.data(), want));
+        const dos::Moved m = file_[side]->ReadAt(lo, std::span(r.buf.get(), want));
         r.start = lo;
         r.count = m.error != 0 ? 0 : m.bytes;
         if (m.error != 0) {
@@ -104,7 +115,7 @@ const std::uint8_t* DiffScan::Behind(int side, std::uint64_t x, std::size_t& n) 
         }
     }
     n = static_cast<std::size_t>(x - r.start);
-    return r.buf.data() + n;
+    return r.buf.get() + n;
 }
 
 bool DiffScan::LoadLook(Pair p, bool backward) {
