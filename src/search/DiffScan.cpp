@@ -146,8 +146,9 @@ bool DiffScan::LoadLook(Pair p, bool backward) {
 
 bool DiffScan::Stopped(std::uint64_t done) {
     done_ += done;
-    if (!watch_)
+    if (!watch_ || done_ - watched_ < kWatchBytes)
         return false;
+    watched_ = done_;
     if (watch_->progress)
         watch_->progress(std::min(done_, total_), total_);
     return watch_->stop && watch_->stop();
@@ -348,7 +349,7 @@ template <class Step> Outcome Unfinished(Step step) {
 
 Found DiffScan::Next(Pair p, Mode mode, const Watch& watch) {
     watch_ = &watch;
-    done_ = 0;
+    done_ = watched_ = 0;
     total_ = MaxLength() - std::min(std::min(p.a, p.b), MaxLength());
     Found f;
     bool capped = false;
@@ -372,7 +373,7 @@ Found DiffScan::Next(Pair p, Mode mode, const Watch& watch) {
 
 Found DiffScan::Previous(Pair p, Mode mode, const Watch& watch) {
     watch_ = &watch;
-    done_ = 0;
+    done_ = watched_ = 0;
     total_ = std::max(p.a, p.b);
     Found f;
     bool any = false;
@@ -394,7 +395,7 @@ Found DiffScan::Previous(Pair p, Mode mode, const Watch& watch) {
 
 Measured DiffScan::RunFrom(Pair p, Mode mode, std::uint64_t limit, const Watch& watch) {
     watch_ = &watch;
-    done_ = 0;
+    done_ = watched_ = 0;
     total_ = limit;
     Measured m;
     m.run.start = m.run.end = p;
@@ -414,7 +415,7 @@ Measured DiffScan::RunFrom(Pair p, Mode mode, std::uint64_t limit, const Watch& 
 
 Counted DiffScan::Count(Mode mode, const Watch& watch) {
     watch_ = &watch;
-    done_ = 0;
+    done_ = watched_ = 0;
     total_ = MaxLength();
     Counted c;
     Pair p{0, 0};

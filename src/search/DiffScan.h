@@ -59,14 +59,18 @@ struct Counted {
 };
 
 // How a long scan reports: progress with the bytes scanned and the bytes
-// there are to scan, then stop, whose true ends the scan; after every block.
+// there are to scan, then stop, whose true ends the scan; after every
+// kWatchBytes scanned.
 struct Watch {
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
     std::function<bool()> stop;
 };
 
-// Bytes read from each file at a time.
-inline constexpr std::size_t kBlock = 256 * 1024;
+// Bytes read from each file at a time: two blocks stay in the processor's
+// cache between the copy and the compare.
+inline constexpr std::size_t kBlock = 128 * 1024;
+// Bytes scanned between two calls of a watch.
+inline constexpr std::uint64_t kWatchBytes = 1024 * 1024;
 
 class DiffScan {
 public:
@@ -137,7 +141,7 @@ private:
     std::unique_ptr<Look> look_;
     int error_ = 0;
     const Watch* watch_ = nullptr;
-    std::uint64_t done_ = 0, total_ = 0;
+    std::uint64_t done_ = 0, total_ = 0, watched_ = 0;
 };
 
 } // namespace diff

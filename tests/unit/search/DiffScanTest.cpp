@@ -355,7 +355,7 @@ std::uint8_t Unlike(std::mt19937& rng, int x, int y) {
 // the offsets it was made at, in both directions, and the count has them all.
 TEST(DiffScan, ResynchronisingFindsInsertionsAndDeletionsWhereTheyWereMade) {
     std::mt19937 rng(99);
-    Bytes a = RandomBytes(rng, 3 * diff::kBlock);
+    Bytes a = RandomBytes(rng, 6 * diff::kBlock);
     Bytes b;
     struct Edit {
         Pair at;
@@ -452,8 +452,8 @@ TEST(DiffScan, NoAgreementWithinReachMakesOneRunToTheEnds) {
 }
 
 TEST(DiffScan, StopsWhenAskedAndSaysHowFar) {
-    const testsupport::SparseFile a(64 * diff::kBlock), b(64 * diff::kBlock, {{63 * diff::kBlock, "z"}},
-                                                         "b.bin");
+    constexpr std::uint64_t W = diff::kWatchBytes;
+    const testsupport::SparseFile a(64 * W), b(64 * W, {{63 * W, "z"}}, "b.bin");
     FileBytes fa, fb;
     ASSERT_NE(fa.Open(a.path().c_str()), FileBytes::Opened::failed);
     ASSERT_NE(fb.Open(b.path().c_str()), FileBytes::Opened::failed);
@@ -471,15 +471,15 @@ TEST(DiffScan, StopsWhenAskedAndSaysHowFar) {
         last_done = 0;
         EXPECT_EQ(scan.Next({0, 0}, mode, watch).outcome, Outcome::stopped);
         EXPECT_EQ(calls, 10);
-        EXPECT_EQ(total, 64 * diff::kBlock);
-        EXPECT_EQ(last_done, 10 * diff::kBlock);
+        EXPECT_EQ(total, 64 * W);
+        EXPECT_EQ(last_done, 10 * W);
         calls = 0;
         last_done = 0;
         EXPECT_EQ(scan.Count(mode, watch).outcome, Outcome::stopped);
     }
     calls = -1000;
     last_done = 0;
-    EXPECT_EQ(scan.Next({0, 0}, Mode::aligned, watch).at, (Pair{63 * diff::kBlock, 63 * diff::kBlock}));
+    EXPECT_EQ(scan.Next({0, 0}, Mode::aligned, watch).at, (Pair{63 * W, 63 * W}));
 }
 
 TEST(DiffScan, AFailedReadIsSaid) {
