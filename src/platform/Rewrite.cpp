@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,47 @@ bool StartWriteback(int out, off_t end, std::uint64_t moved, int& err) {
     return true;
 }
 
+// The buffer for bytes that move by part of a block. The kernel copies
+// between the page cache and it, and a copy whose source and target lie
+// at nearly the same place in their pages runs at half speed (each store
+// seems to overlap the loads behind it): the buffer starts half a page
+// round from midway between the bytes' place in the old file's pages and
+// in the new one's. One core's level-2 cache on the machines here: a
+// larger buffer spills out of it.
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kBuffer = 1 << 19;
+
+class ShiftBuffer {
+public:
+    ShiftBuffer(off_t from, off_t to)
+        : base_(static_cast<char*>(
+              ::operator new[](kBuffer + kPage, std::align_val_t{kPage}, std::nothrow))) {
+        const auto read_at = static_cast<std::size_t>(from) % kPage;
+        const auto apart = static_cast<std::size_t>(to - from) % kPage;
+        place_ = (read_at + apart / 2 + kPage / 2) % kPage;
+    }
+    ~ShiftBuffer() {
+        if (base_)
+            ::operator delete[](base_, std::align_val_t{kPage});
+    }
+    ShiftBuffer(const ShiftBuffer&) = delete;
+    ShiftBuffer& operator=(const ShiftBuffer&) = delete;
+    // Null when there was no room.
+    char* data() const { return base_ ? base_ + place_ : nullptr; }
+    static constexpr std::size_t size() { return kBuffer; }
+
+private:
+    char* base_;
+    std::size_t place_ = 0;
+};
+
 bool CopyFallback(int in, int out, off_t from, off_t to, std::uint64_t count, int& err) {
     std::uint64_t unsent = 0;
-    std::vector<char> chunk(1 << 18);
+    const ShiftBuffer chunk(from, to);
+    if (!chunk.data()) {
+        err = ENOMEM;
+        return false;
+    }
     while (count > 0) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk.size()));
@@ -115,8 +154,7 @@ bool CopyFallback(int in, int out, off_t from, off_t to, std::uint64_t count, in
 // and the kernel's copy of unaligned pages is slower than one through a
 // buffer: those go through the buffer.
 bool CopyData(int in, int out, off_t from, off_t to, std::uint64_t count, int& err) {
-    constexpr off_t kBlock = 4096;
-    if ((to - from) % kBlock != 0)
+    if ((to - from) % static_cast<off_t>(kPage) != 0)
         return CopyFallback(in, out, from, to, count, err);
     while (count > 0) {
         const std::size_t want =

@@ -73,6 +73,9 @@ TEST(RewriteTest, HeadMiddleAndTailLandWhereTheyBelong) {
         {40000, 0, 40000, "z"},
         {(1 << 20) + 100, 1 << 20, 5, "12345678"},
         {300000, 100, 0, std::string(5000, 'q')},
+        // Moved by part of a block through several fills of the buffer.
+        {(3 << 20) + 5, 1, 0, "ab"},
+        {(3 << 20) + 5, 4000, 3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " at " + std::to_string(c.at));
