@@ -26,6 +26,14 @@ inline constexpr std::size_t MAXFILENAME = 4095;
 inline constexpr int kProgrammersBoxPages = 3;
 
 enum viewmode { HEXVIEW = 0, LISTVIEW = 1 };
+
+struct RecordLayout;
+// The record fields a copybook gave a slot, and how its field box stands.
+struct SlotLayout {
+    std::shared_ptr<const RecordLayout> fields; // null while none is loaded
+    bool shown = false;
+    std::size_t current = 0; // the field the box's search reads
+};
 // How opening a slot's file went; the caller says it in its own medium.
 // A save of the byte editor that the slot can take back, newest last.
 struct SaveRecord {
@@ -199,6 +207,7 @@ public:
     std::uint16_t search_countflag = 0;
     std::uint16_t ignore_case = 1;
     std::uint64_t stop_at_value = 0;
+    SlotLayout layout;
 
 private:
     // Loads block b into the buffer: its 32000 bytes and 2000 of the next.
