@@ -21,7 +21,7 @@ def run_alone(*args):
 class Options(unittest.TestCase):
     def check_help(self, text):
         self.assertTrue(text.startswith("VORA II 1.10"), text)
-        for part in ("vora [FILE | PATTERN] [/L] [/E] [/?]", "--version", "/L", "/E",
+        for part in ("vora [FILE | PATTERN] [/L] [/E] [/D] [/?]", "--version", "/L", "/E",
                      "F1 help", "F10 menu", "Alt-X or Q quit", "Alt is Esc"):
             self.assertIn(part, text)
         self.assertTrue(all(len(line) <= 79 for line in text.splitlines()), text)
