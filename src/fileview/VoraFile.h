@@ -207,7 +207,7 @@ public:
     std::uint16_t search_countflag = 0;
     std::uint16_t ignore_case = 1;
     std::uint64_t stop_at_value = 0;
-    SlotLayout layout;
+    SlotLayout record_fields;
 
 private:
     // Loads block b into the buffer: its 32000 bytes and 2000 of the next.
