@@ -17,8 +17,8 @@ YELLOW, RED, GREY = 14, 4, 7
 # Bar item: first letter column, pull-down's left frame column, width, height.
 LAYOUT = [
     ("File", 3, 2, 23, 7),
-    ("Edit", 9, 8, 37, 7),
-    ("Search", 15, 14, 34, 5),
+    ("Edit", 9, 8, 37, 8),
+    ("Search", 15, 14, 34, 8),
     ("View", 23, 22, 33, 9),
     ("Translate", 29, 28, 28, 6),
     ("Util", 40, 39, 29, 4),
