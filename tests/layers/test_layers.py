@@ -34,8 +34,12 @@ PARSERS = [
     "CommandLine",
     "tools/CalcExpression",
     "tools/SlotField",
+    "translate/Copybook",
 ]
 NOT_FOR_PARSERS = {"KVWINDOW", "fileview"}
+# Plain types of the file view that a parser may fill: headers that include
+# nothing of the program.
+PARSER_TYPES = {"fileview/RecordLayout.h"}
 # Headers of the compiler, not of the system.
 COMPILER_HEADERS = {"immintrin.h"}
 
@@ -106,7 +110,7 @@ class Layers(unittest.TestCase):
     def test_parsers_stand_alone(self):
         edges = {rel: [resolve(rel, n) for k, n in includes if k == '"']
                  for rel, _folder, includes in sources()}
-        wrong = []
+        wrong = ["%s includes %s" % (t, e) for t in PARSER_TYPES for e in edges.get(t, ())]
         for parser in PARSERS:
             for start in (parser + ".h", parser + ".cpp"):
                 self.assertIn(start, edges, "a parser's file is missing")
@@ -118,7 +122,7 @@ class Layers(unittest.TestCase):
                     seen.add(rel)
                     todo.extend(edges.get(rel, ()))
                 wrong += ["%s reaches %s" % (start, r) for r in sorted(seen)
-                          if os.path.dirname(r) in NOT_FOR_PARSERS]
+                          if os.path.dirname(r) in NOT_FOR_PARSERS and r not in PARSER_TYPES]
         self.assertEqual(wrong, [])
 
     def test_no_include_loops(self):
