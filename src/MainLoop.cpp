@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Compare.h"
 #include "FileChooser.h"
 #include "KVWINDOW/KVWINDOW.h"
 #include "MenuLayout.h"
@@ -18,7 +19,6 @@
 #include "shell/Screen.h"
 #include "tools/Bookmarks.h"
 #include "tools/Calculator.h"
-#include "tools/Compare.h"
 #include "tools/DriveSpace.h"
 #include "tools/Goto.h"
 #include "tools/Help.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Compare.h"
 #include "DirectoryScan.h"
 #include "KVWINDOW/KVWINDOW.h"
 #include "MainLoop.h"
@@ -22,7 +23,6 @@
 #include "shell/Screen.h"
 #include "shell/Version.h"
 #include "tools/Bookmarks.h"
-#include "tools/Compare.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // height, the cells of a difference in both halves, the status line after
 // the next difference, the count, the resynchronised shift, and the screen
 // given back as it was.
-#include "tools/Compare.h"
+#include "Compare.h"
 
 #include <cstdint>
 #include <span>
@@ -128,7 +128,8 @@ TEST_F(CompareTest, PastTheShorterEndBytesAreBlankAndMarked) {
     Compare({kEsc});
     // Bytes 36 to 39: row 2, columns 4 to 7, blank in the upper half only.
     EXPECT_EQ(RowTextAtWait(1, 5).substr(static_cast<std::size_t>(HexX(4) - 1), 11), "           ");
-    EXPECT_EQ(RowTextAtWait(1, 16).substr(static_cast<std::size_t>(HexX(4) - 1), 11), "24 25 26 27");
+    EXPECT_EQ(RowTextAtWait(1, 16).substr(static_cast<std::size_t>(HexX(4) - 1), 11),
+              "24 25 26 27");
     for (const int y : {5, 16}) {
         EXPECT_EQ(AttrAtWait(1, HexX(4), y), kDiff);
         EXPECT_EQ(AttrAtWait(1, HexX(7), y), kDiff);
@@ -192,8 +193,8 @@ TEST_F(CompareTest, NoOtherFileAndACancelledDialog) {
     CompareSlots(std::span<VoraFile>(vorafile), 0, nullptr);
     bool said = false;
     for (int y = 1; y <= 25; ++y)
-        said = said ||
-               RowTextAtWait(0, y).find("No other file loaded to compare with!") != std::string::npos;
+        said = said || RowTextAtWait(0, y).find("No other file loaded to compare with!") !=
+                           std::string::npos;
     EXPECT_TRUE(said);
     EXPECT_EQ(dos::headless::Snapshot(), before);
 
