@@ -115,6 +115,22 @@ std::string DecimalText(const Decimal& d) {
     return (d.negative ? "-" : "+") + d.digits;
 }
 
+std::string ScaledText(const Decimal& d, int scale) {
+    std::string digits = d.digits;
+    if (scale < 0) {
+        if (digits != "0")
+            digits.append(static_cast<std::size_t>(-scale), '0');
+    } else if (scale > 0) {
+        const auto s = static_cast<std::size_t>(scale);
+        if (digits.size() <= s)
+            digits.insert(0, s + 1 - digits.size(), '0');
+        digits.insert(digits.size() - s, 1, '.');
+    }
+    if (!d.has_sign)
+        return digits;
+    return (d.negative ? "-" : "+") + digits;
+}
+
 namespace {
 
 void DropLeadingZeros(std::string& digits) {

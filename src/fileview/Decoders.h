@@ -51,6 +51,10 @@ struct Decimal {
 };
 // "+12345", "-12345", and "12345" for an unsigned field.
 std::string DecimalText(const Decimal& d);
+// DecimalText with the implied decimal point scale digits from the right:
+// "+123.45" for scale 2, "0.0012" for the digits 12 and scale 4; a scale
+// below 0 (a picture's trailing Ps) appends that many zeros.
+std::string ScaledText(const Decimal& d, int scale);
 
 // A packed decimal field of exactly bytes.size() bytes (1 to 16): two digit
 // nibbles a byte, the last byte's low nibble the sign: C plus, D minus,

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "KVWINDOW/KVWINDOW.h"
+#include "fileview/FieldBox.h"
 #include "fileview/HexView.h"
 #include "fileview/LineScan.h"
 #include "fileview/VoraFile.h"
@@ -151,6 +152,8 @@ void VoraFile::DisplayList() {
         DrawUsingTableBox();
     if (listrecordlength != kDefaultRecordLength)
         DrawRecordLengthBox(listrecordlength);
+    if (FieldBoxShowing(*this))
+        DrawFieldBox(*this);
 }
 
 void VoraFile::SetRecordLength() {

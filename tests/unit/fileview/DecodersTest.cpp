@@ -199,6 +199,29 @@ TEST(Decoders, PackedDecimal) {
     EXPECT_EQ(decode::DecimalText(*decode::Packed(Bytes{0x00, 0x2C})), "+2");
 }
 
+TEST(Decoders, ScaledTextPlacesTheImpliedPoint) {
+    const struct {
+        bool has_sign, negative;
+        const char* digits;
+        int scale;
+        const char* text;
+    } cases[] = {
+        {true, false, "12345", 2, "+123.45"}, {true, true, "12345", 2, "-123.45"},
+        {false, false, "12345", 0, "12345"},  {false, false, "12", 4, "0.0012"},
+        {false, false, "12", 2, "0.12"},      {false, false, "0", 2, "0.00"},
+        {true, true, "7", 1, "-0.7"},         {false, false, "123", -2, "12300"},
+        {false, false, "0", -2, "0"},         {true, false, "5", 0, "+5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        decode::Decimal d;
+        d.has_sign = c.has_sign;
+        d.negative = c.negative;
+        d.digits = c.digits;
+        EXPECT_EQ(decode::ScaledText(d, c.scale), c.text);
+    }
+}
+
 TEST(Decoders, ZonedDecimal) {
     using decode::Zone;
     const struct {
