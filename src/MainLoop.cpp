@@ -10,9 +10,11 @@
 #include "FileChooser.h"
 #include "KVWINDOW/KVWINDOW.h"
 #include "MenuLayout.h"
+#include "fileview/FieldBox.h"
 #include "fileview/StatusLine.h"
 #include "fileview/VoraFile.h"
 #include "platform/Dos.h"
+#include "search/FieldSearch.h"
 #include "search/Search.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
@@ -22,6 +24,7 @@
 #include "tools/DriveSpace.h"
 #include "tools/Goto.h"
 #include "tools/Help.h"
+#include "translate/CopybookLoader.h"
 
 int ShowFileMenu = 0;
 
@@ -182,6 +185,34 @@ bool NoComparison(VoraFile&) {
     return true;
 }
 
+// The field box's keys act while it shows; otherwise they do nothing.
+template <void (*G)(VoraFile&, int), int N> bool OnFieldBox(VoraFile& f) {
+    if (FieldBoxShowing(f))
+        G(f, N);
+    return true;
+}
+
+bool FindField(VoraFile& f) {
+    FindFieldValue(f);
+    return true;
+}
+
+bool Fields(VoraFile& f) {
+    CopybookKey(f);
+    return true;
+}
+
+bool LoadFields(VoraFile& f) {
+    if (FieldBoxShowing(f))
+        LoadCopybook(f);
+    return true;
+}
+
+// Numbers for the field box's character keys, which have no menu entry.
+constexpr int kFieldPageUp = 10021, kFieldPageDown = 10022, kFieldNext = 10023,
+              kFieldFind = 10024, kFieldLoad = 10025;
+constexpr int kCtrlL = 12;
+
 // ---- the command table ----
 
 struct Command {
@@ -247,6 +278,13 @@ constexpr Command kCommands[] = {
     {kAltD, menucmd::kCompare, kFile, CompareWithSlot},
     {']', menucmd::kNextDifference, kAny, NoComparison},
     {'[', menucmd::kPreviousDifference, kAny, NoComparison},
+    {kAltF, 0, kFile, Fields},
+    {'<', kFieldPageUp, kAny, OnFieldBox<PageFieldBox, -1>},
+    {'>', kFieldPageDown, kAny, OnFieldBox<PageFieldBox, 1>},
+    {kTab, kFieldNext, kAny, OnFieldBox<StepFieldBox, 1>},
+    {kShiftTab, 0, kAny, OnFieldBox<StepFieldBox, -1>},
+    {'?', kFieldFind, kAny, FindField},
+    {kCtrlL, kFieldLoad, kAny, LoadFields},
 };
 
 // The key of the command chosen in the menu, 0 for none: a mode that reads
