@@ -27,17 +27,17 @@ int InnerRows() {
 }
 
 std::string HexOf(std::span<const std::uint8_t> bytes) {
+    // More than the column holds: the bytes that fit before a "+".
+    const bool cut = bytes.size() * 2 > static_cast<std::size_t>(kHexWidth);
+    if (cut)
+        bytes = bytes.first((kHexWidth - 1) / 2);
     std::string hex;
     char two[3];
     for (const std::uint8_t b : bytes) {
-        if (hex.size() + 2 > static_cast<std::size_t>(kHexWidth)) {
-            hex.back() = '+'; // cut: more bytes than the column holds
-            break;
-        }
         std::snprintf(two, sizeof two, "%02X", b);
         hex += two;
     }
-    return hex;
+    return cut ? hex + "+" : hex;
 }
 
 } // namespace
