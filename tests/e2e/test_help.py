@@ -19,7 +19,8 @@ PAGES = ["VORA II  File Viewer and Byte Editor", "THE SCREEN", "KEYS AT A GLANCE
          "SEARCHING (F5, F6, F9)", "WHERE A SEARCH LOOKS", "CHANGING BYTES (F3)",
          "UNDO, INSERT AND DELETE (F3, Alt-U)",
          "COMPARING TWO SLOTS (Alt-D)", "THE MARK AND WRITING A BLOCK (F8, Alt-C)", "PRINTING (Alt-P)",
-         "BOOKMARKS (Alt-M, Alt-B)", "TRANSLATION TABLES", "OPENING FILES (F2, Ctrl-N)",
+         "BOOKMARKS (Alt-M, Alt-B)", "TRANSLATION TABLES",
+         "RECORD FIELDS FROM A COPYBOOK (Alt-F)", "OPENING FILES (F2, Ctrl-N)",
          "FREE DRIVE SPACE (Ctrl-F)"]
 
 
