@@ -36,6 +36,17 @@ inline bool SkipBlanksAndSign(const char*& s) {
     return minus;
 }
 
+// The same over a view of text that need not end in a NUL: i moves past
+// the blanks and the sign from where it stands.
+inline bool SkipBlanksAndSign(std::string_view text, std::size_t& i) {
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    const bool minus = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    return minus;
+}
+
 // How a number is read: its base, the width of the result, what a value
 // too large for that width gives and what a minus does.
 struct NumberRules {

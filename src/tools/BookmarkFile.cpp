@@ -24,11 +24,7 @@ std::string BookmarkLine(std::uint64_t offset, std::string_view description) {
 
 std::uint64_t BookmarkOffset(std::string_view line) {
     std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i]))
-        ++i;
-    const bool negative = i < line.size() && line[i] == '-';
-    if (i < line.size() && (line[i] == '+' || line[i] == '-'))
-        ++i;
+    const bool negative = SkipBlanksAndSign(line, i);
     constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t value = 0;
     for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {

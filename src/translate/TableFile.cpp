@@ -4,11 +4,7 @@
 
 std::uint8_t TableLineValue(std::string_view line) {
     std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i]))
-        ++i;
-    const bool negative = i < line.size() && line[i] == '-';
-    if (i < line.size() && (line[i] == '+' || line[i] == '-'))
-        ++i;
+    const bool negative = SkipBlanksAndSign(line, i);
     unsigned value = 0;
     for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
         value = (value * 10 + static_cast<unsigned>(line[i] - '0')) & 0xFF;
