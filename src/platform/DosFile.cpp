@@ -74,20 +74,8 @@ long read(int handle, void* buf, unsigned count) {
 }
 
 long write(int handle, const void* buf, unsigned count) {
-    const auto* in = static_cast<const char*>(buf);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = sys::write(handle, in + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Fail(errno);
-        }
-        if (n == 0)
-            return Fail(ENOSPC);
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<long>(done);
+    std::uint64_t written = 0;
+    return write(handle, buf, count, written);
 }
 
 std::int64_t lseek(int handle, std::int64_t offset, int whence) {
@@ -174,7 +162,7 @@ bool CouldBlock(const char* path, OpenFor how) {
 int OpenForWriting(const char* path, WriteTo how) {
     if (!path || CouldBlock(path, OpenFor::Writing))
         return Fail(EWOULDBLOCK);
-    const int mode = how == WriteTo::NewFile  ? O_CREAT | O_EXCL
+    const int mode = how == WriteTo::NewFile   ? O_CREAT | O_EXCL
                      : how == WriteTo::Emptied ? O_CREAT | O_TRUNC
                                                : O_CREAT | O_APPEND;
     // Without blocking, then looked at again: what the name led to may have

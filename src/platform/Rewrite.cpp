@@ -21,6 +21,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "FileAt.h"
 #include "SysCalls.h"
 
 namespace dos {
@@ -125,16 +126,11 @@ bool CopyFallback(int in, int out, off_t from, off_t to, std::uint64_t count, in
             err = got < 0 ? errno : EIO; // the old file was cut meanwhile
             return false;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t n = sys::pwrite(out, chunk.data() + done,
-                                          static_cast<std::size_t>(got - done), to + done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                err = n < 0 ? errno : EIO;
-                return false;
-            }
-            done += n;
+        const Moved put = WriteAt(out, static_cast<std::uint64_t>(to), chunk.data(),
+                                  static_cast<std::size_t>(got));
+        if (put.error != 0) {
+            err = put.error;
+            return false;
         }
         from += got;
         to += got;
@@ -204,18 +200,9 @@ bool CopyStretch(int in, int out, std::uint64_t from, std::uint64_t count, std::
 }
 
 bool WriteAll(int out, std::span<const std::uint8_t> bytes, off_t at, int& err) {
-    while (!bytes.empty()) {
-        const ssize_t n = sys::pwrite(out, bytes.data(), bytes.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-        at += n;
-    }
-    return true;
+    const Moved put = WriteAt(out, static_cast<std::uint64_t>(at), bytes.data(), bytes.size());
+    err = put.error;
+    return put.error == 0;
 }
 
 // The old file's owner, group, mode and extended attributes on the new one.

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileAt.h"
 #include "SysCalls.h"
 
 namespace dos {
@@ -40,16 +41,8 @@ private:
 };
 
 bool WriteAt(int fd, std::string_view text, off_t offset) {
-    while (!text.empty()) {
-        const ssize_t n = sys::pwrite(fd, text.data(), text.size(), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-        offset += n;
-    }
-    return true;
+    return dos::WriteAt(fd, static_cast<std::uint64_t>(offset), text.data(), text.size()).error ==
+           0;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -263,8 +256,8 @@ SaveResult Save(const char* path, std::string_view text, const FileIdentity* rea
     // A file the user may not write keeps its contents, whatever the
     // directory allows.
     {
-        Descriptor probe(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK |
-                                                    O_CLOEXEC));
+        Descriptor probe(
+            ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (!probe.ok())
             return SaveResult::cannot_open;
     }
