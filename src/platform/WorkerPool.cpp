@@ -1,0 +1,189 @@
+#include "WorkerPool.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace dos::work {
+namespace {
+
+// How long the calling thread waits between two looks at the keyboard.
+constexpr auto kPoll = std::chrono::milliseconds(2);
+
+std::atomic<unsigned> chosen{0};
+
+unsigned FromEnvironment() {
+    const char* text = std::getenv("VORA_THREADS");
+    if (text == nullptr || *text == '\0')
+        return 0;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return *end == '\0' && n >= 1 && n <= 64 ? static_cast<unsigned>(n) : 0;
+}
+
+unsigned Machine() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, kMostWorkers);
+}
+
+// The threads, and the one job they work on. Everything below the lock.
+class Pool {
+public:
+    ~Pool() {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            quit_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    End Run(const Job& job, unsigned workers, unsigned ahead) {
+        std::unique_lock<std::mutex> hold(lock_);
+        Grow(workers);
+        job_ = &job;
+        ahead_ = ahead;
+        next_ = 0;
+        lowest_ = 0;
+        busy_ = 0;
+        allowed_ = workers;
+        halt_.store(false);
+        ended_.assign(ahead, 0);
+        hold.unlock();
+        work_.notify_all();
+
+        End end = End::all;
+        for (std::uint64_t k = 0; k < job.count; ++k) {
+            hold.lock();
+            while (ended_[k % ahead_] != k + 1) {
+                if (done_.wait_for(hold, kPoll) == std::cv_status::timeout) {
+                    hold.unlock();
+                    const bool stop = job.stop && job.stop();
+                    hold.lock();
+                    if (stop) {
+                        end = End::stopped;
+                        break;
+                    }
+                }
+            }
+            hold.unlock();
+            if (end == End::stopped)
+                break;
+            if (!job.take(k)) {
+                end = End::taken;
+                break;
+            }
+            hold.lock();
+            lowest_ = k + 1;
+            hold.unlock();
+            work_.notify_all();
+        }
+
+        // No task may outlive the job it belongs to.
+        halt_.store(true);
+        hold.lock();
+        job_ = nullptr;
+        idle_.wait(hold, [&] { return busy_ == 0; });
+        return end;
+    }
+
+private:
+    void Grow(unsigned workers) {
+        if (threads_.size() >= workers)
+            return;
+        // Signals belong to the thread that keeps the terminal.
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        while (threads_.size() < workers) {
+            const auto id = static_cast<unsigned>(threads_.size());
+            threads_.emplace_back([this, id] { Work(id); });
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+
+    void Work(unsigned id) {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            work_.wait(hold, [&] { return quit_ || Ready(id); });
+            if (quit_)
+                return;
+            const Job& job = *job_;
+            const std::uint64_t k = next_++;
+            ++busy_;
+            hold.unlock();
+            job.run(k, id, halt_);
+            hold.lock();
+            ended_[k % ahead_] = k + 1;
+            --busy_;
+            done_.notify_one();
+            if (busy_ == 0)
+                idle_.notify_all();
+        }
+    }
+
+    // Whether worker id may start the next task of the job.
+    bool Ready(unsigned id) const {
+        return job_ != nullptr && id < allowed_ && !halt_.load() && next_ < job_->count &&
+               next_ < lowest_ + ahead_;
+    }
+
+    std::mutex lock_;
+    std::condition_variable work_, done_, idle_;
+    std::vector<std::thread> threads_;
+    bool quit_ = false;
+    const Job* job_ = nullptr;
+    unsigned ahead_ = 1;
+    unsigned allowed_ = 0;
+    std::uint64_t next_ = 0, lowest_ = 0;
+    unsigned busy_ = 0;
+    std::atomic<bool> halt_{false};
+    // Per ring place: 1 + the task that ended there.
+    std::vector<std::uint64_t> ended_;
+};
+
+Pool& Shared() {
+    static Pool pool;
+    return pool;
+}
+
+End RunHere(const Job& job) {
+    const std::atomic<bool> halt{false};
+    for (std::uint64_t k = 0; k < job.count; ++k) {
+        job.run(k, 0, halt);
+        if (!job.take(k))
+            return End::taken;
+        if (k + 1 < job.count && job.stop && job.stop())
+            return End::stopped;
+    }
+    return End::all;
+}
+
+} // namespace
+
+unsigned Workers() {
+    if (const unsigned n = chosen.load())
+        return n;
+    static const unsigned from_environment = FromEnvironment();
+    return from_environment != 0 ? from_environment : Machine();
+}
+
+void UseWorkers(unsigned n) {
+    chosen.store(n);
+}
+
+End Run(const Job& job, unsigned ahead) {
+    const unsigned workers = Workers();
+    if (workers <= 1 || job.count <= 1)
+        return RunHere(job);
+    return Shared().Run(job, workers, std::max(ahead, workers));
+}
+
+} // namespace dos::work
