@@ -52,6 +52,10 @@ dos::FileStamp FileBytes::Stamp() const {
     return handle_ >= 0 ? dos::Stamp(handle_) : dos::FileStamp{};
 }
 
+dos::FileState FileBytes::State() const {
+    return handle_ >= 0 ? dos::StateOf(handle_) : dos::FileState{};
+}
+
 bool FileBytes::IsStill(const char* path) const {
     return handle_ >= 0 && dos::SameFile(handle_, path);
 }

@@ -35,6 +35,8 @@ public:
     std::int64_t Length() const;
     // What tells whether another program changed the file.
     dos::FileStamp Stamp() const;
+    // Which file this is and how it stands now.
+    dos::FileState State() const;
     // Whether path still leads to this file.
     bool IsStill(const char* path) const;
 

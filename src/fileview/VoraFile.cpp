@@ -48,6 +48,8 @@ OpenOutcome VoraFile::Open() {
         return outcome;
     };
     saves.clear();
+    known_misses = {};
+    search_way = -1;
     if (filename.empty())
         return fail(OpenOutcome::failed);
     const FileBytes::Opened opened = bytes.Open(filename.c_str());

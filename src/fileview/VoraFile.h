@@ -208,6 +208,18 @@ public:
     std::uint16_t ignore_case = 1;
     std::uint64_t stop_at_value = 0;
     SlotLayout record_fields;
+    // The starts [lo, hi) at which the last searches of this file found no
+    // hit of what key names, kept for the next search of the same while
+    // the file stands as it did then.
+    struct KnownMisses {
+        std::vector<std::uint8_t> key; // empty: nothing known
+        dos::FileState file;
+        std::uint64_t lo = 0, hi = 0;
+    };
+    KnownMisses known_misses;
+    // How a search on one thread reads this file, once its trial chose:
+    // -1 until then.
+    int search_way = -1;
 
 private:
     // Loads block b into the buffer: its 32000 bytes and 2000 of the next.

@@ -119,6 +119,20 @@ FileStamp Stamp(int handle) {
     return {length, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+FileState StateOf(int handle) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return {};
+    FileState id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.length = st.st_size;
+    id.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changed_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    id.steady = S_ISREG(st.st_mode);
+    return id;
+}
+
 bool SameFile(int handle, const char* path) {
     struct stat a {
     }, b{};

@@ -87,6 +87,18 @@ struct FileStamp {
 };
 FileStamp Stamp(int handle);
 
+// Which file an open handle holds and how it stands: equal identities mean
+// the same bytes, except where steady is false (a device, whose bytes
+// change with no change of its times) or the file could not be told.
+struct FileState {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t length = -1;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+    bool steady = false;
+    bool operator==(const FileState&) const = default;
+};
+FileState StateOf(int handle);
+
 // How a file is opened for writing by OpenForWriting.
 enum class WriteTo {
     NewFile, // made here: fails when the name is taken, so the file is the program's own

@@ -57,6 +57,13 @@ bool SearchBlocks::Allocate() {
     return p != nullptr;
 }
 
+void SearchBlocks::UseChosen(int way) {
+    if (way < 0 || (trial_rounds_left_ == 0 && way_ == Read))
+        return; // no trial to skip, or a file that cannot be mapped
+    trial_rounds_left_ = 0;
+    way_ = way == Map ? Map : Read;
+}
+
 const std::uint8_t* SearchBlocks::Block(std::uint64_t start, unsigned want, bool backward,
                                         unsigned& got) {
     if (trial_rounds_left_ > 0)

@@ -54,6 +54,12 @@ public:
     // False when the buffer cannot be allocated.
     bool Allocate();
 
+    // The way the trial chose: -1 while it runs, else 0 to read, 1 to map.
+    int Chosen() const { return trial_rounds_left_ > 0 ? -1 : way_; }
+    // Serves every block the way an earlier trial over the same file chose
+    // (as Chosen gave it), so that the same search costs the same each time.
+    void UseChosen(int way);
+
     // The block of the file bytes from offset start on, asking for `want`
     // bytes (at most one search block); `got` tells how many there are
     // (fewer at the end of the file or after a failed read). backward says

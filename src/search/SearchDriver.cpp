@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "KVWINDOW/KVWINDOW.h"
 #include "Search.h"
 #include "fileview/VoraFile.h"
 #include "platform/DosFile.h"
 #include "platform/FileMap.h"
+#include "platform/WorkerPool.h"
+#include "search/ParallelSearch.h"
 #include "search/SearchBlocks.h"
 #include "shell/Boxes.h"
 #include "shell/Keys.h"
@@ -112,13 +115,10 @@ public:
         : file_(file), blocks_(blocks), stop_(stop), backward_(file.search_direction != 0),
           counting_(file.search_countflag != 0), n_(file.searchstr_length) {}
 
-    // Scans block after block from the split point until a hit, a stop, the
-    // end of the range or Esc.
-    Outcome Run(StatusWindow& status) {
-        // The split point, in 64 bits: the cursor may be the last offset there is.
-        std::uint64_t P = file_.GetCurrentOffset() + 1;
-        if (backward_)
-            P = std::min(P, file_.filesize); // no bytes lie past the end
+    // Scans block after block from the split point P until a hit, a stop,
+    // the end of the range or Esc: forward the hits from P on, backward
+    // those that end at P or below it.
+    Outcome Run(StatusWindow& status, std::uint64_t P) {
         for (;;) {
             const BlockPlace place = PlaceBlock(P, backward_);
             const std::uint64_t lastreadloc = std::min(place.start, file_.filesize);
@@ -131,7 +131,8 @@ public:
             if (!ScanMapped(block, bytesread, stop))
                 done = true; // cut short meanwhile: as a failed read, the end
             else if (stop) {
-                file_.GotoOffset(lastreadloc + index_);
+                at_ = lastreadloc + index_;
+                file_.GotoOffset(at_);
                 return found_ ? Outcome::Hit : Outcome::Stopped;
             }
             if (!done) {
@@ -148,6 +149,8 @@ public:
     }
 
     std::uint64_t hits() const { return hit_; }
+    // Where the hit, or the count's stop, lies.
+    std::uint64_t at() const { return at_; }
 
 private:
     // ScanBlock where the block's pages may have left the file: false, with
@@ -193,6 +196,7 @@ private:
     std::uint64_t hit_ = 0;
     std::uint64_t stopflag_ = 0;
     std::uint64_t index_ = 0;
+    std::uint64_t at_ = 0;
     int found_ = 0;
 };
 
@@ -213,6 +217,75 @@ void ReportOutcome(Outcome outcome, bool counting, bool hex, const std::string& 
     }
 }
 
+// The starts of the hits a search from split point P looks at: forward
+// from P on, each hit whole below the end; backward each hit ending at P or
+// below.
+psearch::Range StartsFrom(std::uint64_t P, bool backward, unsigned n, std::uint64_t end) {
+    if (backward)
+        return {0, P >= n ? P - n + 1 : 0};
+    if (end < n || P > end - n)
+        return {P, P};
+    return {P, end - n + 1};
+}
+
+// What the known misses are of: the pattern and what the bytes are
+// compared as.
+std::vector<std::uint8_t> MissKey(const VoraFile& f) {
+    std::vector<std::uint8_t> key = {static_cast<std::uint8_t>(f.ignore_case == 1),
+                                     static_cast<std::uint8_t>(f.using_EBCDIC != 0),
+                                     static_cast<std::uint8_t>(f.using_table != 0)};
+    if (f.using_EBCDIC == 0 && f.using_table != 0)
+        key.insert(key.end(), f.table.begin(), f.table.end());
+    key.insert(key.end(), f.searchstr.begin(), f.searchstr.begin() + f.searchstr_length);
+    return key;
+}
+
+bool MissesHold(const VoraFile& f, const std::vector<std::uint8_t>& key,
+                const dos::FileState& id) {
+    const VoraFile::KnownMisses& m = f.known_misses;
+    return id.steady && !m.key.empty() && m.key == key && m.file == id;
+}
+
+// Leaves out of range the starts that the last searches over the same file
+// found no hit at, where they border the range's beginning.
+void SkipKnownMisses(const VoraFile& f, const std::vector<std::uint8_t>& key,
+                     const dos::FileState& id, bool backward, psearch::Range& range) {
+    if (!MissesHold(f, key, id) || range.hi <= range.lo)
+        return;
+    const VoraFile::KnownMisses& m = f.known_misses;
+    if (!backward && m.lo <= range.lo && range.lo <= m.hi)
+        range.lo = std::min(m.hi, range.hi);
+    if (backward && m.lo <= range.hi && range.hi <= m.hi)
+        range.hi = std::max(m.lo, range.lo);
+}
+
+// Adds the starts a search found empty to what is known, while the file
+// stands as it did when the search began.
+void KeepMisses(VoraFile& f, const std::vector<std::uint8_t>& key, const dos::FileState& id,
+                psearch::Range clear) {
+    if (!id.steady || clear.hi <= clear.lo || f.bytes.State() != id)
+        return;
+    VoraFile::KnownMisses& m = f.known_misses;
+    if (MissesHold(f, key, id) && clear.lo <= m.hi && m.lo <= clear.hi) {
+        m.lo = std::min(m.lo, clear.lo);
+        m.hi = std::max(m.hi, clear.hi);
+        return;
+    }
+    m.key = key;
+    m.file = id;
+    m.lo = clear.lo;
+    m.hi = clear.hi;
+}
+
+// The closing message and the bar under it.
+void Finish(Outcome outcome, bool counting, bool hex, const std::string& shown,
+            std::uint64_t hits, StatusWindow& status) {
+    if (outcome != Outcome::Hit)
+        status.ShowFullBar();
+    ReportOutcome(outcome, counting, hex, shown, hits);
+    status.Hide();
+}
+
 } // namespace
 
 void VoraFile::SearchAgain() {
@@ -230,28 +303,93 @@ void VoraFile::ActualSearch() {
     // A search jumps as a movement does: it takes up a length another
     // program changed, so bytes added since are found too.
     FollowFileLength();
-    SearchBlocks blocks(*this, filesize);
-    if (!blocks.Allocate()) {
-        ErrorBox("Could not allocate space for search buffer!");
-        return;
-    }
     search_offset = GetCurrentOffset() + 1;
-    const dos::MappedReadGuard mapped_reads;
+    const bool backward = search_direction != 0;
+    const bool counting = search_countflag != 0;
+    const unsigned n = searchstr_length;
+    // The split point, in 64 bits: the cursor may be the last offset there
+    // is; backward no bytes lie past the end.
+    std::uint64_t P = GetCurrentOffset() + 1;
+    if (backward)
+        P = std::min(P, filesize);
+
+    const std::vector<std::uint8_t> key = MissKey(*this);
+    const dos::FileState before = bytes.State();
+    psearch::Range range = StartsFrom(P, backward, n, filesize);
+    SkipKnownMisses(*this, key, before, backward, range);
+    // Where the scan begins, as a split point.
+    const std::uint64_t from = backward ? std::max(range.hi + n - 1, range.hi)
+                                        : std::max(range.lo, P);
+    if (backward && range.hi + n - 1 < P)
+        P = from;
+    if (!backward)
+        P = from;
 
     const bool hex = hexsearchstr[0] != '\0';
     const std::string shown = hex ? TextOf(hexsearchstr) : TextOf(searchstr);
-    StatusWindow status(search_direction != 0, hex, shown);
-    SearchRun run(*this, blocks, EscTyped);
-    const Outcome outcome = run.Run(status);
-    if (outcome == Outcome::Aborted) {
-        MessageBox("Aborted by user.", 4);
-        status.Hide();
-        return;
+    const bool parallel =
+        dos::work::Workers() > 1 && range.hi - range.lo >= psearch::kParallelFrom;
+    Outcome outcome;
+    std::uint64_t hits = 0;
+    psearch::Range clear{0, 0}; // the starts this search found empty
+    if (parallel) {
+        StatusWindow status(backward, hex, shown);
+        psearch::Query query;
+        query.pattern = {searchstr.data(), n, ignore_case == 1};
+        query.backward = backward;
+        query.counting = counting;
+        query.stop_at = stop_at_value;
+        const psearch::Result r = psearch::Scan(
+            *this, filesize, range, query,
+            [&](std::uint64_t at) { status.ShowProgress(PercentAt(at, filesize)); }, EscTyped);
+        if (r.outcome == psearch::Outcome::no_memory) {
+            status.Hide();
+            ErrorBox("Could not allocate space for search buffer!");
+            return;
+        }
+        outcome = r.outcome == psearch::Outcome::hit       ? Outcome::Hit
+                  : r.outcome == psearch::Outcome::counted ? Outcome::Stopped
+                  : r.outcome == psearch::Outcome::stopped ? Outcome::Aborted
+                                                           : Outcome::Ended;
+        if (outcome == Outcome::Hit || outcome == Outcome::Stopped)
+            GotoOffset(r.at);
+        hits = r.hits;
+        clear = backward ? psearch::Range{r.clear, range.hi} : psearch::Range{range.lo, r.clear};
+        if (outcome == Outcome::Aborted) {
+            MessageBox("Aborted by user.", 4);
+            status.Hide();
+        } else {
+            Finish(outcome, counting, hex, shown, hits, status);
+        }
+    } else {
+        SearchBlocks blocks(*this, filesize);
+        if (!blocks.Allocate()) {
+            ErrorBox("Could not allocate space for search buffer!");
+            return;
+        }
+        blocks.UseChosen(search_way);
+        const dos::MappedReadGuard mapped_reads;
+        StatusWindow status(backward, hex, shown);
+        SearchRun run(*this, blocks, EscTyped);
+        outcome = run.Run(status, P);
+        if (blocks.Chosen() >= 0)
+            search_way = blocks.Chosen();
+        hits = run.hits();
+        if (outcome == Outcome::Hit)
+            clear = backward ? psearch::Range{run.at() + 1, range.hi}
+                             : psearch::Range{range.lo, run.at()};
+        else if (outcome == Outcome::Ended && (!counting || hits == 0) &&
+                 bytes.Length() == static_cast<std::int64_t>(filesize))
+            clear = range;
+        if (outcome == Outcome::Aborted) {
+            MessageBox("Aborted by user.", 4);
+            status.Hide();
+            return;
+        }
+        Finish(outcome, counting, hex, shown, hits, status);
     }
-    if (outcome != Outcome::Hit)
-        status.ShowFullBar();
-    ReportOutcome(outcome, search_countflag != 0, hex, shown, run.hits());
-    status.Hide();
+    if (outcome != Outcome::Aborted && (!counting || hits == 0))
+        KeepMisses(*this, key, before, clear);
 }
 
 void DisplayGraph(VirtWindow* win, int x, int y, int length, int percent_done) {
