@@ -89,5 +89,46 @@ class SearchPastFourGiB(unittest.TestCase):
             self.assertEqual(t.quit(), 0)
 
 
+class ParallelSearchOfSixteenGiB(unittest.TestCase):
+    """Four workers, whatever the machine has: Esc stops them all and the
+    cursor stays; a search run to its end finds the hit near the end, and a
+    count counts each hit once."""
+
+    SIZE = 16 * GIB
+    NEAR_END = 16 * GIB - 10
+    EDGE = 4 * 1024 * 1024 * 3 + 1000 - 2  # across two workers' stretches
+
+    def test_esc_stops_every_worker_and_the_cursor_stays(self):
+        with TempDir() as d:
+            path = d.sparse("sixteen.bin", self.SIZE,
+                            [(self.EDGE, b"NEEDLE"), (self.NEAR_END, b"NEEDLE")])
+            with Terminal(args=[path], env={"VORA_THREADS": "4"}) as t:
+                t.wait_for_text(READY)
+                goto(t, 1000)
+                t.send_keys("F5")
+                t.wait_for_text("HIT ENTER ON ANY LINE TO START SEARCH")
+                t.send_text("zzz")
+                # Enter and Esc in one write: the Esc waits in the terminal
+                # while the workers start.
+                t._tmux("send-keys", "-t", t.target, "Enter", "Escape")
+                t.wait_for_text("Aborted by user.")
+                self.assertIn("SEARCHING FORWARD . . . Please Wait.", t.text())
+                t.send_keys("Enter")
+                t.wait_for_no_text("Aborted by user.")
+                self.assertEqual(t.status_offset(), 1000)
+
+                search(t, "NEEDLE")
+                t.wait_offset(self.EDGE)
+                t.send_keys("F6")
+                t.wait_offset(self.NEAR_END)
+                search(t, "needle", ["Tab", "Tab", "Tab", "Y", "Tab", "Tab", "N"])
+                close_box(t, '"needle" found 0 times.')
+                goto(t, 0)
+                search(t, "needle", ["Tab", "Tab", "Tab", "Y", "Tab", "Tab", "N"])
+                close_box(t, '"needle" found 2 times.')
+                self.assertEqual(t.status_offset(), 0)
+                self.assertEqual(t.quit(), 0)
+
+
 if __name__ == "__main__":
     main()
