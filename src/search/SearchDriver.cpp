@@ -127,9 +127,14 @@ public:
             const std::uint8_t* block =
                 blocks_.Block(lastreadloc, place.want, backward_, bytesread);
             bool done = bytesread < place.want;
+            // Fewer bytes than the file has there: cut short, or a read failed.
+            if (bytesread < std::min<std::uint64_t>(place.want, file_.filesize - lastreadloc))
+                whole_ = false;
             bool stop = false;
-            if (!ScanMapped(block, bytesread, stop))
+            if (!ScanMapped(block, bytesread, stop)) {
                 done = true; // cut short meanwhile: as a failed read, the end
+                whole_ = false;
+            }
             else if (stop) {
                 at_ = lastreadloc + index_;
                 file_.GotoOffset(at_);
@@ -151,6 +156,8 @@ public:
     std::uint64_t hits() const { return hit_; }
     // Where the hit, or the count's stop, lies.
     std::uint64_t at() const { return at_; }
+    // Whether every block was read whole, as far as the file's known length.
+    bool whole() const { return whole_; }
 
 private:
     // ScanBlock where the block's pages may have left the file: false, with
@@ -197,6 +204,7 @@ private:
     std::uint64_t stopflag_ = 0;
     std::uint64_t index_ = 0;
     std::uint64_t at_ = 0;
+    bool whole_ = true;
     int found_ = 0;
 };
 
@@ -317,13 +325,11 @@ void VoraFile::ActualSearch() {
     const dos::FileState before = bytes.State();
     psearch::Range range = StartsFrom(P, backward, n, filesize);
     SkipKnownMisses(*this, key, before, backward, range);
-    // Where the scan begins, as a split point.
-    const std::uint64_t from = backward ? std::max(range.hi + n - 1, range.hi)
-                                        : std::max(range.lo, P);
-    if (backward && range.hi + n - 1 < P)
-        P = from;
+    // The split point of what is left to scan.
     if (!backward)
-        P = from;
+        P = range.lo;
+    else if (range.hi + n - 1 < P)
+        P = range.hi + n - 1;
 
     const bool hex = hexsearchstr[0] != '\0';
     const std::string shown = hex ? TextOf(hexsearchstr) : TextOf(searchstr);
@@ -378,8 +384,7 @@ void VoraFile::ActualSearch() {
         if (outcome == Outcome::Hit)
             clear = backward ? psearch::Range{run.at() + 1, range.hi}
                              : psearch::Range{range.lo, run.at()};
-        else if (outcome == Outcome::Ended && (!counting || hits == 0) &&
-                 bytes.Length() == static_cast<std::int64_t>(filesize))
+        else if (outcome == Outcome::Ended && run.whole() && (!counting || hits == 0))
             clear = range;
         if (outcome == Outcome::Aborted) {
             MessageBox("Aborted by user.", 4);
@@ -388,8 +393,7 @@ void VoraFile::ActualSearch() {
         }
         Finish(outcome, counting, hex, shown, hits, status);
     }
-    if (outcome != Outcome::Aborted && (!counting || hits == 0))
-        KeepMisses(*this, key, before, clear);
+    KeepMisses(*this, key, before, clear);
 }
 
 void DisplayGraph(VirtWindow* win, int x, int y, int length, int percent_done) {

@@ -333,6 +333,26 @@ TEST_F(SearchCommandParallel, ASearchAgainSkipsWhatTheLastFoundEmptyUntilTheFile
     }
 }
 
+// A read that fails ends a search as the file's end would, and what it did
+// not read is not taken for empty.
+TEST_F(SearchCommandParallel, AFailedReadLeavesNothingKnownPastIt) {
+    for (unsigned workers : {1u, 4u}) {
+        SCOPED_TRACE(workers);
+        const Workers use(workers);
+        Bytes bytes(20u << 20, '.');
+        std::copy_n("Needle", 6, bytes.begin() + (15 << 20));
+        Load(bytes);
+        Slot().search_way = 0; // read, so that the fault is met
+        {
+            const dos::seam::Scope fault;
+            dos::seam::Plan({dos::seam::Call::Read, 3, 5, -1});
+            Run(5, "Needle", "F", "N", "Y");
+        }
+        EXPECT_EQ(Run(5, "Needle", "F", "N", "Y"), "");
+        EXPECT_EQ(Cursor(), 15u << 20);
+    }
+}
+
 // On one thread the way of reading is chosen once per file and kept: the
 // same search reads the same way the next time.
 TEST_F(SearchCommandParallel, OneThreadKeepsTheWayItChose) {
