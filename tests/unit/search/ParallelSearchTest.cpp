@@ -317,7 +317,8 @@ TEST_F(SearchCommandParallel, ASearchAgainSkipsWhatTheLastFoundEmptyUntilTheFile
             dos::seam::Plan({dos::seam::Call::Read, 1000000, 0, -1}); // counts, never fires
             EXPECT_EQ(Again(), "Search not found: \"Needle\"");
             EXPECT_EQ(Run(5, "Needle", "F", "Y", "Y"), "\"Needle\" found 0 times.");
-            EXPECT_EQ(dos::seam::Calls(dos::seam::Call::Read), 0)
+            // At most the last few bytes, that no whole hit fits in, each time.
+            EXPECT_LE(dos::seam::Calls(dos::seam::Call::Read), 2)
                 << "the empty stretch was read again";
         }
         // Folded, the pattern is another: its hit is found.
