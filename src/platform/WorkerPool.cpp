@@ -98,9 +98,13 @@ private:
     void Grow(unsigned workers) {
         if (threads_.size() >= workers)
             return;
-        // Signals belong to the thread that keeps the terminal.
+        // Signals belong to the thread that keeps the terminal, but for
+        // those a thread's own fault raises: blocked, they would end the
+        // program without a word.
         sigset_t all, before;
         sigfillset(&all);
+        for (int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL, SIGTRAP, SIGABRT})
+            sigdelset(&all, fault);
         pthread_sigmask(SIG_SETMASK, &all, &before);
         while (threads_.size() < workers) {
             const auto id = static_cast<unsigned>(threads_.size());
