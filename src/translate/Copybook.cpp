@@ -490,8 +490,13 @@ std::optional<Refusal> Emit(const Node& n, std::uint64_t base, bool alternative,
     alternative = alternative || n.alternative;
     for (std::uint64_t k = 0; k < n.occurs; ++k) {
         std::string subs = subscripts;
-        if (n.occurs > 1)
-            subs += (subs.empty() ? "" : ",") + std::to_string(k + 1);
+        if (n.occurs > 1) {
+            // Appended in two steps: GCC 12 at -O3 takes "," + string for
+            // an overlapping copy.
+            if (!subs.empty())
+                subs += ',';
+            subs += std::to_string(k + 1);
+        }
         const std::uint64_t at = base + n.offset + k * n.size;
         if (n.children.empty()) {
             if (out.fields.size() >= kCopybookMostFields)
