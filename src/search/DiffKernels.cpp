@@ -15,6 +15,17 @@ template <bool kMismatch> inline bool Hit(const std::uint8_t* x, const std::uint
     return (x[i] != y[i]) == kMismatch;
 }
 
+// The runs of [i, n) one index at a time, before saying whether i - 1 differs.
+void TallyFrom(const std::uint8_t* x, const std::uint8_t* y, std::size_t i, std::size_t n,
+               bool& before, Tally& t) {
+    for (; i < n; ++i) {
+        const bool differs = x[i] != y[i];
+        t.bytes += differs;
+        t.runs += differs && !before;
+        before = differs;
+    }
+}
+
 #ifdef VORA_DIFF_SSE2
 
 constexpr std::size_t kLanes = 64;
@@ -68,6 +79,27 @@ template <bool kMismatch> std::size_t Last(const std::uint8_t* x, const std::uin
     return kNone;
 }
 
+Tally Runs(const std::uint8_t* x, const std::uint8_t* y, std::size_t n, bool& in_run) {
+    Tally t;
+    std::uint64_t carry = in_run ? 1 : 0;
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        const std::uint64_t differ = ~EqualBits(x + i, y + i);
+        if (differ == 0) {
+            carry = 0;
+            continue;
+        }
+        // A run begins where an index differs and the one before it does not.
+        const std::uint64_t begins = differ & ~((differ << 1) | carry);
+        t.bytes += static_cast<std::uint64_t>(__builtin_popcountll(differ));
+        t.runs += static_cast<std::uint64_t>(__builtin_popcountll(begins));
+        carry = differ >> 63;
+    }
+    in_run = carry != 0;
+    TallyFrom(x, y, i, n, in_run, t);
+    return t;
+}
+
 #else
 
 template <bool kMismatch> std::size_t First(const std::uint8_t* x, const std::uint8_t* y,
@@ -86,6 +118,12 @@ template <bool kMismatch> std::size_t Last(const std::uint8_t* x, const std::uin
     return kNone;
 }
 
+Tally Runs(const std::uint8_t* x, const std::uint8_t* y, std::size_t n, bool& in_run) {
+    Tally t;
+    TallyFrom(x, y, 0, n, in_run, t);
+    return t;
+}
+
 #endif
 
 } // namespace
@@ -101,6 +139,9 @@ std::size_t LastMismatch(const std::uint8_t* x, const std::uint8_t* y, std::size
 }
 std::size_t LastMatch(const std::uint8_t* x, const std::uint8_t* y, std::size_t n) {
     return Last<false>(x, y, n);
+}
+Tally TallyRuns(const std::uint8_t* x, const std::uint8_t* y, std::size_t n, bool& in_run) {
+    return Runs(x, y, n, in_run);
 }
 
 } // namespace diffkernel

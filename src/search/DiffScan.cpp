@@ -1,10 +1,12 @@
 #include "DiffScan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <optional>
 #include <span>
 
+#include "platform/WorkerPool.h"
 #include "search/DiffKernels.h"
 #include "search/ResyncMatch.h"
 
@@ -47,6 +49,118 @@ struct DiffScan::Look {
     resync::Matcher matcher;
 };
 
+// A scan of n pairs on the workers, stretch by stretch: forward from origin
+// or backward below it, for the first differing pair, or (forward) for the
+// runs.
+struct DiffScan::Sweep {
+    enum class Look { mismatch, tally };
+
+    Pair origin;
+    std::uint64_t n = 0;
+    bool backward = false;
+    Look look = Look::mismatch;
+    // What it found: the pairs passed in its direction before the first
+    // differing one (hit), or before where a file turned out to end, or n.
+    std::uint64_t passed = 0;
+    bool hit = false;
+
+    const FileBytes* file[2] = {nullptr, nullptr};
+    std::uint64_t stretch = 1;
+
+    std::uint64_t Stretches() const { return n / stretch + (n % stretch != 0); }
+    // Scans stretch k on a worker, with that worker's two blocks; reached
+    // gets k and the pairs scanned so far, for the progress.
+    Part Scan(std::uint64_t k, std::uint8_t* const buf[2], const std::atomic<bool>& halt,
+              std::atomic<std::uint64_t>& reached) const;
+};
+
+// What a stretch held.
+struct DiffScan::Part {
+    enum class End : std::uint8_t { clear, hit, cut, failed };
+    End end = End::clear;
+    // The pairs scanned in order before the hit or the cut; all of them
+    // when clear.
+    std::uint64_t passed = 0;
+    // Where a read came back short: the file's end now.
+    std::uint64_t cut[2] = {kUnbounded, kUnbounded};
+    int error = 0;
+    // Counting: the stretch's runs and bytes, and whether its first and
+    // its last pair scanned differ.
+    diffkernel::Tally tally;
+    bool first = false, last = false;
+};
+
+namespace {
+
+// The progress of stretch k, in one word: k's low half, then its pairs.
+std::uint64_t Reached(std::uint64_t k, std::uint64_t pairs) {
+    return (k & 0xFFFFFFFF) << 32 | pairs;
+}
+
+} // namespace
+
+DiffScan::Part DiffScan::Sweep::Scan(std::uint64_t k, std::uint8_t* const buf[2],
+                                     const std::atomic<bool>& halt,
+                                     std::atomic<std::uint64_t>& reached) const {
+    Part part;
+    const std::uint64_t lo = k * stretch, hi = std::min(n, lo + stretch);
+    const std::uint64_t at[2] = {origin.a, origin.b};
+    bool in_run = false;
+    for (std::uint64_t i = lo; i < hi;) {
+        if (halt.load(std::memory_order_relaxed))
+            return part;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, hi - i));
+        std::size_t got = want;
+        bool cut = false;
+        for (int side = 0; side < 2; ++side) {
+            const std::uint64_t from = backward ? at[side] - i - want : at[side] + i;
+            const dos::Moved m = file[side]->ReadAt(from, std::span(buf[side], want));
+            if (m.error != 0) {
+                part.end = Part::End::failed;
+                part.error = m.error;
+                return part;
+            }
+            if (m.bytes < want) {
+                part.cut[side] = from + m.bytes;
+                got = std::min(got, m.bytes);
+                cut = true;
+            }
+        }
+        // Backward, a block cut short holds none of the pairs just below i.
+        if (cut && backward) {
+            part.end = Part::End::cut;
+            part.passed = i - lo;
+            return part;
+        }
+        if (look == Look::tally) {
+            if (i == lo && got > 0)
+                part.first = buf[0][0] != buf[1][0];
+            const diffkernel::Tally t = diffkernel::TallyRuns(buf[0], buf[1], got, in_run);
+            part.tally.runs += t.runs;
+            part.tally.bytes += t.bytes;
+        } else {
+            const std::size_t j = backward ? diffkernel::LastMismatch(buf[0], buf[1], got)
+                                           : diffkernel::FirstMismatch(buf[0], buf[1], got);
+            if (j != diffkernel::kNone) {
+                part.end = Part::End::hit;
+                part.passed = i - lo + (backward ? got - 1 - j : j);
+                return part;
+            }
+        }
+        i += got;
+        if (cut) {
+            part.end = Part::End::cut;
+            part.passed = i - lo;
+            part.last = in_run;
+            return part;
+        }
+        reached.store(Reached(k, i - lo), std::memory_order_relaxed);
+    }
+    part.passed = hi - lo;
+    part.last = in_run;
+    return part;
+}
+
 DiffScan::DiffScan(const FileBytes& a, const FileBytes& b) : file_{&a, &b} {
     reader_[0] = std::make_unique<Reader>();
     reader_[1] = std::make_unique<Reader>();
@@ -54,6 +168,12 @@ DiffScan::DiffScan(const FileBytes& a, const FileBytes& b) : file_{&a, &b} {
 }
 
 DiffScan::~DiffScan() = default;
+
+void DiffScan::SpreadAs(const Spread& spread) {
+    spread_.stretch = std::clamp<std::uint64_t>(spread.stretch, 1, std::uint64_t{1} << 30);
+    spread_.from = std::max<std::uint64_t>(spread.from, 1);
+    spread_.probe = std::min(spread.probe, spread_.from - 1);
+}
 
 void DiffScan::TakeLengths() {
     for (int s = 0; s < 2; ++s) {
@@ -154,6 +274,98 @@ bool DiffScan::Stopped(std::uint64_t done) {
     return watch_->stop && watch_->stop();
 }
 
+bool DiffScan::Watched(std::uint64_t done) {
+    done_ = std::max(done_, done);
+    while (done_ - watched_ >= kWatchBytes) {
+        watched_ += kWatchBytes;
+        if (watch_->progress)
+            watch_->progress(std::min(watched_, total_), total_);
+        if (watch_->stop && watch_->stop())
+            return true;
+    }
+    return false;
+}
+
+std::uint64_t DiffScan::Within(Pair p, std::uint64_t limit) const {
+    if (p.a >= len_[0] || p.b >= len_[1])
+        return 0;
+    return std::min({len_[0] - p.a, len_[1] - p.b, limit});
+}
+
+bool DiffScan::Spreads(std::uint64_t pairs) {
+    const unsigned workers = dos::work::Workers();
+    if (workers <= 1 || pairs < spread_.from)
+        return false;
+    while (lanes_.size() < 2 * std::size_t{workers})
+        lanes_.push_back(std::make_unique<Reader>());
+    return true;
+}
+
+DiffScan::Step DiffScan::OnWorkers(Sweep& sweep, Counted* c, bool* in_run) {
+    const unsigned workers = dos::work::Workers();
+    const unsigned ahead = 2 * workers;
+    sweep.file[0] = file_[0];
+    sweep.file[1] = file_[1];
+    sweep.stretch = spread_.stretch;
+    sweep.passed = 0;
+    sweep.hit = false;
+    std::vector<Part> parts(ahead);
+    std::vector<std::atomic<std::uint64_t>> reached(ahead);
+    const std::uint64_t base = done_;
+    std::uint64_t taken = 0;
+    Step step = Step::done;
+
+    // The progress: the stretches taken, and what the worker on the next
+    // one has scanned of it.
+    const auto watched = [&] {
+        std::uint64_t at = sweep.passed;
+        const std::uint64_t r = reached[taken % ahead].load(std::memory_order_relaxed);
+        if (r >> 32 == (taken & 0xFFFFFFFF))
+            at += r & 0xFFFFFFFF;
+        if (!Watched(base + at))
+            return false;
+        step = Step::stopped;
+        return true;
+    };
+    dos::work::Job job;
+    job.count = sweep.Stretches();
+    job.run = [&](std::uint64_t k, unsigned worker, const std::atomic<bool>& halt) {
+        std::uint8_t* const buf[2] = {lanes_[2 * worker]->buf.get(), lanes_[2 * worker + 1]->buf.get()};
+        parts[k % ahead] = sweep.Scan(k, buf, halt, reached[k % ahead]);
+    };
+    job.take = [&](std::uint64_t k) {
+        const Part& part = parts[k % ahead];
+        ++taken;
+        if (part.end == Part::End::failed) {
+            error_ = part.error;
+            step = Step::failed;
+            return false;
+        }
+        if (c != nullptr && part.passed > 0) {
+            // A run that goes on from the stretch before is counted there.
+            c->runs += part.tally.runs - (*in_run && part.first ? 1 : 0);
+            c->bytes += part.tally.bytes;
+            *in_run = part.last;
+        }
+        sweep.passed += part.passed;
+        if (part.end == Part::End::hit) {
+            sweep.hit = true;
+            return false;
+        }
+        if (part.end == Part::End::cut) {
+            // Where a file ends now: the caller goes on from there.
+            for (int side = 0; side < 2; ++side)
+                len_[side] = std::min(len_[side], part.cut[side]);
+            return false;
+        }
+        return !watched();
+    };
+    job.stop = watched;
+    dos::work::Run(job, ahead);
+    done_ = std::max(watched_, base + sweep.passed);
+    return step;
+}
+
 bool DiffScan::DiffersAt(Pair p, Mode mode) {
     const Pair end = End(mode);
     if (p.a >= end.a && p.b >= end.b)
@@ -167,6 +379,22 @@ bool DiffScan::DiffersAt(Pair p, Mode mode) {
 }
 
 DiffScan::Step DiffScan::SkipEqual(Pair& p, Mode mode, std::uint64_t limit) {
+    if (Spreads(Within(p, limit))) {
+        const Pair from = p;
+        const Step near = SkipEqual(p, mode, spread_.probe);
+        if (near != Step::done || p != from + spread_.probe)
+            return near;
+        limit -= spread_.probe;
+        Sweep sweep;
+        sweep.origin = p;
+        sweep.n = Within(p, limit);
+        const Step far = OnWorkers(sweep);
+        p = p + sweep.passed;
+        limit -= sweep.passed;
+        if (far != Step::done || sweep.hit)
+            return far;
+        // The files' ends, or where one turned out to end, from here.
+    }
     for (;;) {
         if (p.a >= len_[0] || p.b >= len_[1]) {
             const Pair end = End(mode);
@@ -255,8 +483,35 @@ DiffScan::Step DiffScan::SkipRun(Pair& p, Mode mode, std::uint64_t limit, bool& 
     }
 }
 
-DiffScan::Step DiffScan::SkipEqualBack(Pair& top, Mode mode, bool& any) {
+DiffScan::Step DiffScan::SkipEqualBack(Pair& top, Mode mode, bool& any, std::uint64_t limit) {
     any = false;
+    const auto below = [&](Pair t) -> std::uint64_t {
+        if (t.a > len_[0] || t.b > len_[1])
+            return 0;
+        return std::min({t.a, t.b, limit});
+    };
+    const Pair ends = End(mode);
+    if (Spreads(below({std::min(top.a, ends.a), std::min(top.b, ends.b)}))) {
+        top = {std::min(top.a, ends.a), std::min(top.b, ends.b)};
+        const Pair from = top;
+        const Step near = SkipEqualBack(top, mode, any, spread_.probe);
+        if (near != Step::done || any || top != Pair{from.a - spread_.probe, from.b - spread_.probe})
+            return near;
+        limit -= spread_.probe;
+        Sweep sweep;
+        sweep.origin = top;
+        sweep.n = below(top);
+        sweep.backward = true;
+        const Step far = OnWorkers(sweep);
+        top = {top.a - sweep.passed, top.b - sweep.passed};
+        limit -= sweep.passed;
+        if (far != Step::done)
+            return far;
+        if (sweep.hit) {
+            any = true;
+            return Step::done;
+        }
+    }
     for (;;) {
         const Pair end = End(mode);
         top = {std::min(top.a, end.a), std::min(top.b, end.b)};
@@ -268,6 +523,8 @@ DiffScan::Step DiffScan::SkipEqualBack(Pair& top, Mode mode, bool& any) {
             any = true;
             return Step::done;
         }
+        if (limit == 0)
+            return Step::done;
         std::size_t na = 0, nb = 0;
         const std::uint8_t* x = Behind(0, top.a, na);
         const std::uint8_t* y = Behind(1, top.b, nb);
@@ -276,7 +533,7 @@ DiffScan::Step DiffScan::SkipEqualBack(Pair& top, Mode mode, bool& any) {
                 return Step::failed;
             continue;
         }
-        const std::size_t n = std::min(na, nb);
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>({na, nb, limit}));
         const std::size_t i = diffkernel::LastMismatch(x - n, y - n, n);
         if (i != diffkernel::kNone) {
             top = {top.a - n + i + 1, top.b - n + i + 1};
@@ -284,6 +541,7 @@ DiffScan::Step DiffScan::SkipEqualBack(Pair& top, Mode mode, bool& any) {
             return Step::done;
         }
         top = {top.a - n, top.b - n};
+        limit -= n;
         if (Stopped(n))
             return Step::stopped;
     }
@@ -420,7 +678,23 @@ Counted DiffScan::Count(Mode mode, const Watch& watch) {
     Counted c;
     Pair p{0, 0};
     Step step = Step::done;
-    for (;;) {
+    if (mode == Mode::aligned && Spreads(MinLength())) {
+        // The pairs both files hold on the workers; then the run the last
+        // stretch ended in, and the longer file's tail, here.
+        Sweep sweep;
+        sweep.n = MinLength();
+        sweep.look = Sweep::Look::tally;
+        bool in_run = false;
+        step = OnWorkers(sweep, &c, &in_run);
+        p = p + sweep.passed;
+        if (step == Step::done && in_run) {
+            const Pair start = p;
+            bool capped = false;
+            step = SkipRun(p, mode, kUnbounded, capped);
+            c.bytes += Run{start, p}.Size();
+        }
+    }
+    while (step == Step::done) {
         step = SkipEqual(p, mode, kUnbounded);
         if (step != Step::done || p == End(mode))
             break;

@@ -5,7 +5,10 @@
 // after a run the scan looks ahead in both files for the point where they
 // agree again, so that bytes inserted into one make a run of their own and
 // the files go on at offsets apart. Both files are read at offsets in
-// blocks, never whole.
+// blocks, never whole. A long skip over agreeing bytes, either way, and the
+// aligned count are spread over the workers (platform/WorkerPool.h) in
+// stretches, each worker reading both files into buffers of its own, and
+// taken back in order: the results are the ones a scan on one thread finds.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +75,19 @@ inline constexpr std::size_t kBlock = 128 * 1024;
 // Bytes scanned between two calls of a watch.
 inline constexpr std::uint64_t kWatchBytes = 1024 * 1024;
 
+// How a long scan is spread over the workers.
+struct Spread {
+    // Pairs a worker takes at a time: many blocks, so that handing one over
+    // costs little, and few enough that a scan between two runs near each
+    // other still keeps every worker busy.
+    std::uint64_t stretch = 1024 * 1024;
+    // The least pairs ahead for which the workers are used.
+    std::uint64_t from = 8 * 1024 * 1024;
+    // Pairs scanned on the calling thread first: a difference near the
+    // start costs no workers.
+    std::uint64_t probe = 2 * kBlock;
+};
+
 class DiffScan {
 public:
     // Reads a and b, which must outlive it; their lengths as they are now.
@@ -79,6 +95,10 @@ public:
     ~DiffScan();
     DiffScan(const DiffScan&) = delete;
     DiffScan& operator=(const DiffScan&) = delete;
+
+    // Sizes for the workers' scans (a test's choice); the stretch at least
+    // 1 byte and at most 1 GiB, probe below from.
+    void SpreadAs(const Spread& spread);
 
     // Takes up the files' lengths as they are on disk now.
     void TakeLengths();
@@ -109,6 +129,8 @@ public:
 private:
     struct Reader;
     struct Look;
+    struct Sweep;
+    struct Part;
     enum class Step { done, stopped, failed };
 
     std::uint64_t MinLength() const { return len_[0] < len_[1] ? len_[0] : len_[1]; }
@@ -119,10 +141,10 @@ private:
     // Moves p, a differing pair, to the end of its run, going at most about
     // limit bytes; capped says it went no further.
     Step SkipRun(Pair& p, Mode mode, std::uint64_t limit, bool& capped);
-    // Moves top (pairs below it) back past agreeing bytes: false when the
-    // files' starts are reached with none differing; else top is left just
-    // past the last differing pair below it.
-    Step SkipEqualBack(Pair& top, Mode mode, bool& any);
+    // Moves top (pairs below it) back past agreeing bytes, at most limit of
+    // them: any false when the files' starts are reached with none
+    // differing; else top is left just past the last differing pair below it.
+    Step SkipEqualBack(Pair& top, Mode mode, bool& any, std::uint64_t limit = UINT64_MAX);
     // Moves top, just past a differing pair, back to the first pair of its run.
     Step SkipRunBack(Pair& top, Mode mode);
     // Bytes of side from x on (Ahead) or below x (Behind, the pointer just
@@ -135,10 +157,25 @@ private:
     // After each block: progress shown and the stop asked.
     bool Stopped(std::uint64_t done);
 
+    // Pairs from p on that both files hold, at most limit.
+    std::uint64_t Within(Pair p, std::uint64_t limit) const;
+    // Whether a scan of that many pairs goes to the workers.
+    bool Spreads(std::uint64_t pairs);
+    // Runs a sweep on the workers. A count (c given) adds the stretches'
+    // runs and bytes to c, in_run saying whether the pair before the next
+    // one differs.
+    Step OnWorkers(Sweep& sweep, Counted* c = nullptr, bool* in_run = nullptr);
+    // Progress and stop for a sweep that has reached done: called once per
+    // kWatchBytes, as a scan on one thread calls them.
+    bool Watched(std::uint64_t done);
+
     const FileBytes* file_[2];
     std::uint64_t len_[2] = {0, 0};
     std::unique_ptr<Reader> reader_[2];
     std::unique_ptr<Look> look_;
+    // Two blocks for each worker (a's, then b's), made at the first sweep.
+    std::vector<std::unique_ptr<Reader>> lanes_;
+    Spread spread_;
     int error_ = 0;
     const Watch* watch_ = nullptr;
     std::uint64_t done_ = 0, total_ = 0, watched_ = 0;
