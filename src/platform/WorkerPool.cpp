@@ -153,8 +153,10 @@ private:
     std::vector<std::uint64_t> ended_;
 };
 
+// Never destroyed: a child forked without exec (a death test) has none of
+// the threads to join when it exits.
 Pool& Shared() {
-    static Pool pool;
+    static Pool& pool = *new Pool;
     return pool;
 }
 
