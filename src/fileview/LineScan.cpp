@@ -1,9 +1,13 @@
 #include "LineScan.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "fileview/VoraFile.h"
+#include "platform/WorkerPool.h"
 #include "shell/Keys.h"
 
 namespace {
@@ -162,16 +166,152 @@ std::uint64_t FileReader::FileSize() const {
     return file_.filesize;
 }
 
+std::size_t FileReader::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const {
+    if (offset >= file_.filesize)
+        return 0;
+    const std::uint64_t left = file_.filesize - offset;
+    if (count > left)
+        count = static_cast<std::size_t>(left);
+    return file_.bytes.ReadAt(offset, {into, count}).bytes;
+}
+
+namespace {
+
+// Whether a search with to_go bytes left after its first piece goes to the
+// workers.
+bool OnWorkers(std::uint64_t to_go) {
+    return to_go > kWorkersFrom && dos::work::Workers() > 1;
+}
+
+// What a worker found in its stretch.
+struct StretchFind {
+    bool found = false;
+    // A short or failed read: the file ends in this stretch.
+    bool ended = false;
+    std::uint64_t at = 0;
+};
+
+// One block buffer for each worker, made at its first block: a search that
+// ends in the first stretches makes only the ones it used.
+class WorkerBlocks {
+public:
+    explicit WorkerBlocks(unsigned workers) : blocks_(workers) {}
+    std::uint8_t* For(unsigned worker) {
+        std::unique_ptr<std::uint8_t[]>& block = blocks_[worker];
+        if (!block)
+            block.reset(new (std::nothrow) std::uint8_t[kWorkerBlock]);
+        return block.get();
+    }
+
+private:
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+};
+
+// Searches [low, high) of the file on the workers for the first member of
+// set (forward) or the last one (backward), the one a single thread finds:
+// the stretches are taken back in the search's order, and a stretch whose
+// read falls short ends the search there. Asks stop after each stretch
+// taken, and the pool asks it while the calling thread waits.
+ScanEnd FindOnWorkers(const FileReader& reader, const ByteSet& set, std::uint64_t low,
+                      std::uint64_t high, bool forward, std::uint64_t& at, StopCheck stop) {
+    const unsigned workers = dos::work::Workers();
+    const unsigned ahead = 2 * workers;
+    std::vector<StretchFind> finds(ahead);
+    WorkerBlocks blocks(workers);
+    const std::uint64_t lowest = low / kWorkerStretch, highest = (high - 1) / kWorkerStretch;
+
+    dos::work::Job job;
+    job.count = highest - lowest + 1;
+    job.run = [&](std::uint64_t k, unsigned worker, const std::atomic<bool>& halt) {
+        StretchFind& find = finds[k % ahead];
+        find = {};
+        const std::uint64_t stretch = forward ? lowest + k : highest - k;
+        const std::uint64_t start = std::max(low, stretch * kWorkerStretch);
+        const std::uint64_t end = std::min(high, (stretch + 1) * kWorkerStretch);
+        std::uint8_t* block = blocks.For(worker);
+        if (!block) {
+            find.ended = true;
+            return;
+        }
+        if (forward) {
+            for (std::uint64_t p = start; p < end && !halt.load(std::memory_order_relaxed);) {
+                const std::uint64_t block_end =
+                    std::min(end, (p / kWorkerBlock + 1) * kWorkerBlock);
+                const auto want = static_cast<std::size_t>(block_end - p);
+                const std::size_t got = reader.ReadAt(p, block, want);
+                const std::size_t i = set.FindFirst(block, got);
+                if (i < got) {
+                    find.found = true;
+                    find.at = p + i;
+                    return;
+                }
+                if (got < want) {
+                    find.ended = true;
+                    return;
+                }
+                p = block_end;
+            }
+        } else {
+            for (std::uint64_t q = end; q > start && !halt.load(std::memory_order_relaxed);) {
+                const std::uint64_t from = std::max(start, (q - 1) / kWorkerBlock * kWorkerBlock);
+                const auto want = static_cast<std::size_t>(q - from);
+                // As the single thread does: a piece that falls short is
+                // past the file's end, none of it searched.
+                if (reader.ReadAt(from, block, want) < want) {
+                    find.ended = true;
+                    return;
+                }
+                const std::size_t i = set.FindLast(block, want);
+                if (i < want) {
+                    find.found = true;
+                    find.at = from + i;
+                    return;
+                }
+                q = from;
+            }
+        }
+    };
+    ScanEnd result = ScanEnd::none;
+    job.take = [&](std::uint64_t k) {
+        const StretchFind& find = finds[k % ahead];
+        if (find.found) {
+            result = ScanEnd::found;
+            at = find.at;
+            return false;
+        }
+        if (find.ended)
+            return false;
+        // Stretches end faster than the pool's wait for them: ask here too,
+        // as between the pieces of a single thread.
+        if (k + 1 < job.count && stop()) {
+            result = ScanEnd::stopped;
+            return false;
+        }
+        return true;
+    };
+    job.stop = stop;
+    if (dos::work::Run(job, ahead) == dos::work::End::stopped)
+        return ScanEnd::stopped;
+    return result;
+}
+
+} // namespace
+
 ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from, std::uint64_t limit,
                     std::uint64_t& at, StopCheck stop) {
-    bool first = true;
-    while (limit > 0) {
-        if (!first && stop())
+    for (std::uint64_t piece = 0; limit > 0; ++piece) {
+        if (piece > 0 && stop())
             return ScanEnd::stopped;
+        // Most line ends are in the first piece; a long rest goes to the
+        // workers.
+        if (piece == 1 && from < reader.FileSize()) {
+            const std::uint64_t to_go = std::min(limit, reader.FileSize() - from);
+            if (OnWorkers(to_go))
+                return FindOnWorkers(reader, set, from, from + to_go, true, at, stop);
+        }
         std::size_t count = 0;
         const std::uint8_t* p =
-            reader.From(from, first && limit > kFirstPiece ? kFirstPiece : limit, count);
-        first = false;
+            reader.From(from, piece == 0 && limit > kFirstPiece ? kFirstPiece : limit, count);
         if (count == 0)
             return ScanEnd::none;
         const std::size_t i = set.FindFirst(p, count);
@@ -193,14 +333,17 @@ ScanEnd FindBackward(FileReader& reader, const ByteSet& set, std::uint64_t befor
         limit = limit > beyond ? limit - beyond : 0;
         before = reader.FileSize();
     }
-    bool first = true;
-    while (limit > 0) {
-        if (!first && stop())
+    for (std::uint64_t piece = 0; limit > 0; ++piece) {
+        if (piece > 0 && stop())
             return ScanEnd::stopped;
+        if (piece == 1) {
+            const std::uint64_t to_go = std::min(limit, before);
+            if (OnWorkers(to_go))
+                return FindOnWorkers(reader, set, before - to_go, before, false, at, stop);
+        }
         std::size_t count = 0;
         const std::uint8_t* p =
-            reader.Before(before, first && limit > kFirstPiece ? kFirstPiece : limit, count);
-        first = false;
+            reader.Before(before, piece == 0 && limit > kFirstPiece ? kFirstPiece : limit, count);
         if (count == 0)
             return ScanEnd::none;
         const std::size_t i = set.FindLast(p, count);

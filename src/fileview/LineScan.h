@@ -1,6 +1,7 @@
 // The list view's long reads: a slot's file past its read buffer, read in
 // large pieces and searched fast for the next or previous line end; Esc
-// stops a search.
+// stops a search. A search with megabytes to go past its first piece runs
+// on the scan workers, each worker searching a stretch of its own.
 #pragma once
 
 #include <array>
@@ -51,6 +52,11 @@ public:
     // The byte at offset, when the file has one.
     bool ByteAt(std::uint64_t offset, std::uint8_t& b);
     std::uint64_t FileSize() const;
+    // Reads into into[0..count) the bytes from offset on, none past the known
+    // length, and leaves the piece at hand alone: the scan workers read this
+    // way while the calling thread waits. The bytes read; fewer at the end of
+    // the file or on a failed read.
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const;
 
 private:
     bool Load(std::uint64_t start, std::size_t count);
@@ -63,9 +69,19 @@ private:
 
 enum class ScanEnd { found, none, stopped };
 
+// Where a search hands over to the workers: with more than kWorkersFrom
+// bytes to go after its first piece, and more than one worker. Each worker
+// searches whole stretches of kWorkerStretch bytes (counted from offset 0 of
+// the file) in blocks of kWorkerBlock.
+inline constexpr std::uint64_t kWorkersFrom = std::uint64_t{4} << 20;
+inline constexpr std::uint64_t kWorkerStretch = std::uint64_t{2} << 20;
+inline constexpr std::size_t kWorkerBlock = std::size_t{1} << 17;
+
 // Searches the file forward from offset from, over at most limit bytes and
 // not past its end, for a member of set; at is where it was found. Asks
-// stop between pieces: stopped when it says so.
+// stop between pieces (on the calling thread, also while the workers
+// search): stopped when it says so. A short or failed read ends the file
+// there.
 ScanEnd FindForward(FileReader& reader, const ByteSet& set, std::uint64_t from, std::uint64_t limit,
                     std::uint64_t& at, StopCheck stop = EscTyped);
 // The same backward over the at most limit bytes before offset before;
