@@ -72,6 +72,7 @@ struct Terminal {
     bool utf8 = true;
     bool colour = false; // colours shown: the terminal has them and NO_COLOR is not set
     bool bright = false; // 16 colours, not 8
+    bool start_finished = false; // the first screen is out and the rest of the start has run
     termios saved_modes{};
     bool have_modes = false;
     char leave_sequence[256] = {}; // what leaves full-screen mode, for write()
@@ -314,6 +315,15 @@ void PutCapability(const char* cap) {
     std::exit(1);
 }
 
+// The categories of the user's locale other than its character set: none
+// of them shapes the first screen, so they are taken once it is out.
+void TakeWholeLocale() {
+    static bool taken = false;
+    if (!taken)
+        std::setlocale(LC_ALL, "");
+    taken = true;
+}
+
 // The key decoder for this terminal: its terminfo key strings, and the
 // locale's characters for the bytes 128-255.
 void MakeKeyParser() {
@@ -337,7 +347,6 @@ void StartCurses() {
     Terminal& t = T();
     if (!OpenTerminal())
         NoTerminal("standard input is not a terminal.");
-    std::setlocale(LC_ALL, "");
     const char* codeset = ::nl_langinfo(CODESET);
     t.utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     t.have_modes = ::tcgetattr(t.fd, &t.saved_modes) == 0;
@@ -348,8 +357,11 @@ void StartCurses() {
     InstallHandler(SIGWINCH, OnWindowChange, SA_RESTART);
     t.size_noted = true;
     t.file = ::fdopen(::fcntl(t.fd, F_DUPFD_CLOEXEC, 3), "r+");
-    if (t.file == nullptr)
-        NoTerminal(std::strerror(errno));
+    if (t.file == nullptr) {
+        const int error = errno;
+        TakeWholeLocale();
+        NoTerminal(std::strerror(error));
+    }
     t.screen = ::newterm(nullptr, t.file, t.file);
     if (t.screen == nullptr)
         NoTerminal("its type is not known (TERM).");
@@ -358,14 +370,9 @@ void StartCurses() {
     ::noecho();
     ::nonl();
     ::intrflush(stdscr, FALSE);
-    // Keys are read from the terminal and decoded here; keypad mode only
-    // puts the terminal's cursor keys and keypad in the mode its key
-    // strings name.
-    ::keypad(stdscr, TRUE);
     ::scrollok(stdscr, FALSE);
     ::leaveok(stdscr, FALSE);
     ::meta(stdscr, TRUE);
-    MakeKeyParser();
     // NO_COLOR set and not empty: attributes, no colours.
     const char* no_colour = std::getenv("NO_COLOR");
     t.colour = ::has_colors() && !(no_colour && *no_colour);
@@ -381,6 +388,22 @@ void StartCurses() {
     getmaxyx(stdscr, t.term_rows, t.term_cols);
     t.active = true;
     t.repaint = true;
+}
+
+// What the terminal needs only once the first screen is out: the keypad
+// mode (with it curses builds a key table of its own, unused here), the key
+// decoder and the rest of the locale. Every key is read after this.
+void FinishStart() {
+    Terminal& t = T();
+    if (t.start_finished || t.screen == nullptr)
+        return;
+    t.start_finished = true;
+    // Keys are read from the terminal and decoded here; keypad mode only
+    // puts the terminal's cursor keys and keypad in the mode its key
+    // strings name.
+    ::keypad(stdscr, TRUE);
+    MakeKeyParser();
+    TakeWholeLocale();
 }
 
 // Curses and the drawing take the terminal's present size.
@@ -679,6 +702,7 @@ void HandleStop() {
 // Esc for the escape delay.
 void Drain() {
     Terminal& t = T();
+    FinishStart();
     if (!t.parser)
         return;
     std::vector<int> keys;
@@ -757,6 +781,7 @@ void Present(const ScreenImage& screen) {
     HandleStop();
     NoteResize();
     Draw(screen);
+    FinishStart();
 }
 
 bool KeyWaiting() {
@@ -852,8 +877,9 @@ void SessionStart() {
     if (t.session)
         return;
     t.session = true;
-    // The user's locale from the start: names are shown by its characters.
-    std::setlocale(LC_ALL, "");
+    // The user's character set from the start: names are shown by its
+    // characters. The rest of the locale follows the first screen.
+    std::setlocale(LC_CTYPE, "");
     for (int sig : kEndSignals)
         InstallHandler(sig, OnEndSignal, 0);
     for (int sig : kFatalSignals)
