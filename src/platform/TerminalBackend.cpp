@@ -72,6 +72,9 @@ struct Terminal {
     bool utf8 = true;
     bool colour = false; // colours shown: the terminal has them and NO_COLOR is not set
     bool bright = false; // 16 colours, not 8
+    // Curses clears a coloured screen of a terminal without back-colour
+    // erase by writing a blank into every cell.
+    bool clear_writes_blanks = false;
     bool start_finished = false; // the first screen is out and the rest of the start has run
     termios saved_modes{};
     bool have_modes = false;
@@ -380,6 +383,7 @@ void StartCurses() {
         ::start_color();
         t.bright = COLORS >= 16;
     }
+    t.clear_writes_blanks = t.colour && ::tigetflag("bce") <= 0;
     AppendCapability("sgr0");
     AppendCapability("Se");
     AppendCapability("cnorm");
@@ -579,7 +583,17 @@ void Draw(const ScreenImage& screen) {
                       t.shadow_wide.size() != screen.wide.size();
     if (full) {
         ::werase(stdscr);
-        ::clearok(curscr, TRUE);
+        if (t.clear_writes_blanks) {
+            // Such a clear writes every cell twice, blank and then drawn:
+            // what curses thinks the terminal shows is thrown away instead,
+            // so that every cell is written once.
+            ::clearok(curscr, FALSE);
+            ::clearok(newscr, FALSE);
+            ::clearok(stdscr, FALSE);
+            ::redrawwin(stdscr);
+        } else {
+            ::clearok(curscr, TRUE);
+        }
         t.shadow.assign(screen.cells.size(), 0);
         t.shadow_wide.assign(screen.wide.size(), 0);
         t.shadow_width = screen.width;
