@@ -155,8 +155,9 @@ int VoraMain(int argc, char* argv[]) {
     }
     dos::ConsoleSession session;
 
-    const int org_disk = dos::getdisk();
     // Linux paths outgrow DOS's 256 bytes: keep the start directory whole.
+    // Its drive is looked up on the way out, where it is needed: the mount
+    // table need not be read before the first screen.
     const std::string org_path = dos::CurrentDirectory();
 
     cursor(0);
@@ -193,7 +194,7 @@ int VoraMain(int argc, char* argv[]) {
 
     DisplayWindow->Hide();
     MainWindow->Hide();
-    dos::setdisk(org_disk);
+    dos::setdisk(dos::DriveHolding(org_path));
     dos::chdir(org_path.c_str());
     MainWindow = nullptr;
     DisplayWindow = nullptr;

@@ -51,6 +51,9 @@ void findclose(ffblk* block);
 // Drives: 0 = A, 1 = B, 2 = C ("/"), 3 = D onwards the other mounted file
 // systems in mount-table order.
 int getdisk();
+// The drive that holds directory (a full path): getdisk's answer with it
+// current.
+int DriveHolding(const std::string& directory);
 // Makes drive current (changes to its mount point or to the directory last
 // used on it); returns the number of drives.
 int setdisk(int drive);

@@ -111,7 +111,11 @@ std::string DirectoryOf(const std::vector<std::string>& drives, int drive) {
 } // namespace
 
 int getdisk() {
-    return DriveOf(Mounts(), CurrentDirectory());
+    return DriveHolding(CurrentDirectory());
+}
+
+int DriveHolding(const std::string& directory) {
+    return DriveOf(Mounts(), directory);
 }
 
 int setdisk(int drive) {

@@ -132,6 +132,8 @@ TEST_F(FakeDrivesTest, CurrentDriveHoldsTheCurrentDirectory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);
+        // Asked from the directory the case before left current.
+        EXPECT_EQ(dos::DriveHolding(At(c.dir)), c.drive);
         ASSERT_EQ(dos::chdir(At(c.dir).c_str()), 0);
         EXPECT_EQ(dos::getdisk(), c.drive);
     }
