@@ -59,13 +59,20 @@ public:
         hold.unlock();
         work_.notify_all();
 
+        // The stop is asked at once and then every kPoll, however fast the
+        // tasks end: while it waits, and between the tasks it takes.
         End end = End::all;
-        for (std::uint64_t k = 0; k < job.count; ++k) {
+        auto next_ask = std::chrono::steady_clock::now();
+        const auto ask = [&] {
+            next_ask = std::chrono::steady_clock::now() + kPoll;
+            return job.stop && job.stop();
+        };
+        for (std::uint64_t k = 0; k < job.count && end == End::all; ++k) {
             hold.lock();
             while (ended_[k % ahead_] != k + 1) {
-                if (done_.wait_for(hold, kPoll) == std::cv_status::timeout) {
+                if (done_.wait_until(hold, next_ask) == std::cv_status::timeout) {
                     hold.unlock();
-                    const bool stop = job.stop && job.stop();
+                    const bool stop = ask();
                     hold.lock();
                     if (stop) {
                         end = End::stopped;
@@ -84,6 +91,8 @@ public:
             lowest_ = k + 1;
             hold.unlock();
             work_.notify_all();
+            if (k + 1 < job.count && std::chrono::steady_clock::now() >= next_ask && ask())
+                end = End::stopped;
         }
 
         // No task may outlive the job it belongs to.

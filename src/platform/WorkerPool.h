@@ -33,8 +33,8 @@ struct Job {
     // On the calling thread, in the order of k, once task k has ended;
     // false when no further task is wanted.
     std::function<bool(std::uint64_t k)> take;
-    // On the calling thread while it waits, every few milliseconds; true
-    // halts every task.
+    // On the calling thread, at the start and then every few
+    // milliseconds, however fast the tasks end; true halts every task.
     std::function<bool()> stop;
 };
 
