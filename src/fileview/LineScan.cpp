@@ -281,8 +281,8 @@ ScanEnd FindOnWorkers(const FileReader& reader, const ByteSet& set, std::uint64_
         }
         if (find.ended)
             return false;
-        // Stretches end faster than the pool's wait for them: ask here too,
-        // as between the pieces of a single thread.
+        // Asked between the stretches too, as between the pieces of a
+        // single thread.
         if (k + 1 < job.count && stop()) {
             result = ScanEnd::stopped;
             return false;
