@@ -1,7 +1,8 @@
 // The difference scan against a byte-by-byte model: kernels at lane and
 // block edges, the resynchronising search against a plain search in the
 // same order, and the scan over files of different lengths, past 4 GiB,
-// with bytes inserted and deleted, a stop and a failed read.
+// with bytes inserted and deleted, a stop and a failed read; then the same
+// on the workers, against the scan on one thread.
 #include "search/DiffScan.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "TestSupport.h"
 #include "platform/FileSeam.h"
+#include "platform/WorkerPool.h"
 #include "search/DiffKernels.h"
 #include "search/ResyncMatch.h"
 
@@ -68,6 +70,39 @@ TEST(DiffKernels, EachFindsTheIndexAPlainLoopFinds) {
             EXPECT_EQ(diffkernel::FirstMatch(x.data(), y.data(), n), first_same);
             EXPECT_EQ(diffkernel::LastMismatch(x.data(), y.data(), n), last_diff);
             EXPECT_EQ(diffkernel::LastMatch(x.data(), y.data(), n), last_same);
+        }
+    }
+}
+
+TEST(DiffKernels, TallyCountsTheRunsAPlainLoopCounts) {
+    std::mt19937 rng(17);
+    for (std::size_t n : {0u, 1u, 63u, 64u, 65u, 128u, 200u}) {
+        for (int trial = 0; trial < 40; ++trial) {
+            SCOPED_TRACE(testing::Message() << "n " << n << " trial " << trial);
+            const Bytes x = RandomBytes(rng, n);
+            Bytes y = x;
+            // None, few, half or all of the indexes differ; a run over a lane edge.
+            const unsigned odds[] = {0, 16, 2, 1};
+            for (std::size_t i = 0; i < n; ++i)
+                if (odds[trial % 4] != 0 && rng() % odds[trial % 4] == 0)
+                    y[i] = static_cast<std::uint8_t>(x[i] ^ (1 + rng() % 255));
+            if (trial % 8 == 1 && n > 64)
+                y[63] = static_cast<std::uint8_t>(~x[63]), y[64] = static_cast<std::uint8_t>(~x[64]);
+            for (const bool before : {false, true}) {
+                std::uint64_t runs = 0, bytes = 0;
+                bool last = before;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const bool differs = x[i] != y[i];
+                    bytes += differs;
+                    runs += differs && !last;
+                    last = differs;
+                }
+                bool in_run = before;
+                const diffkernel::Tally t = diffkernel::TallyRuns(x.data(), y.data(), n, in_run);
+                EXPECT_EQ(t.runs, runs) << before;
+                EXPECT_EQ(t.bytes, bytes) << before;
+                EXPECT_EQ(in_run, last) << before;
+            }
         }
     }
 }
@@ -164,6 +199,8 @@ public:
     const FileBytes& B() const { return bytes_b_; }
     const Bytes& a() const { return a_; }
     const Bytes& b() const { return b_; }
+    const std::string& PathA() const { return fa_.path(); }
+    const std::string& PathB() const { return fb_.path(); }
 
 private:
     testsupport::TempFile fa_, fb_;
@@ -516,6 +553,420 @@ TEST(DiffScan, FollowsALengthChangedOnDisk) {
     EXPECT_EQ(scan.LengthB(), 5003u);
     EXPECT_EQ(scan.Next({0, 0}, Mode::aligned).at, (Pair{5000, 5000}));
     EXPECT_EQ(scan.Count(Mode::resync).bytes, 3u);
+}
+
+// ---- the scan on the workers ----
+
+// Forces the number of workers, and goes back to the rule after.
+class UsingWorkers {
+public:
+    explicit UsingWorkers(unsigned n) { dos::work::UseWorkers(n); }
+    ~UsingWorkers() { dos::work::UseWorkers(0); }
+    UsingWorkers(const UsingWorkers&) = delete;
+    UsingWorkers& operator=(const UsingWorkers&) = delete;
+};
+
+constexpr unsigned kWorkerCounts[] = {2, 3, 8};
+
+// Sizes that make every scan of more than a byte go to the workers.
+diff::Spread Small(std::uint64_t stretch, std::uint64_t probe) {
+    return {stretch, probe + 1, probe};
+}
+
+// A scan's start and its direction.
+struct Start {
+    Pair at;
+    bool backward = false;
+};
+
+// What the scans found from each start, and the count: the same on any
+// number of workers.
+struct Answers {
+    std::vector<diff::Found> found;
+    diff::Counted count;
+    bool operator==(const Answers& o) const {
+        return std::equal(found.begin(), found.end(), o.found.begin(), o.found.end(),
+                          [](const diff::Found& f, const diff::Found& g) {
+                              return f.outcome == g.outcome && f.at == g.at;
+                          }) &&
+               count.outcome == o.count.outcome && count.runs == o.count.runs && count.bytes == o.count.bytes;
+    }
+};
+
+Answers Scan(const FilePair& files, const diff::Spread& spread, Mode mode, const std::vector<Start>& starts) {
+    diff::DiffScan scan(files.A(), files.B());
+    scan.SpreadAs(spread);
+    Answers answers;
+    for (const Start& s : starts)
+        answers.found.push_back(s.backward ? scan.Previous(s.at, mode) : scan.Next(s.at, mode));
+    answers.count = scan.Count(mode);
+    return answers;
+}
+
+std::string Show(const Answers& answers) {
+    std::string text = "count " + std::to_string(answers.count.runs) + "/" + std::to_string(answers.count.bytes);
+    for (const diff::Found& f : answers.found)
+        text += " " + std::to_string(f.at.a) + "," + std::to_string(f.at.b);
+    return text;
+}
+
+// Random pairs, changed or shifted (bytes inserted and deleted), the second
+// file shorter, as long or longer, scanned from starts that put each run's
+// first pair (forward) or last pair (backward) on the first or the last
+// pair of a stretch: on any number of workers the scans find what one
+// thread finds, and aligned what the model finds.
+TEST(DiffScanParallel, AgreesWithOneThreadAndTheModelOnRandomPairs) {
+    std::mt19937 rng(2024);
+    const std::uint64_t B = diff::kBlock;
+    // Stretches of whole blocks, of a block and a part, and within a block.
+    const diff::Spread spreads[] = {Small(B, 1000), Small(B + 5, 0), Small(1000, 100)};
+    int trial = 0;
+    for (const diff::Spread& spread : spreads) {
+        const std::uint64_t S = spread.stretch, P = spread.probe;
+        // The distances of a run from a start: the probe's last pair and the
+        // first stretch's first, its last and the second's first.
+        std::vector<std::uint64_t> distances;
+        for (const std::uint64_t k : {0u, 1u}) {
+            const std::uint64_t edge = P + k * S;
+            distances.insert(distances.end(), {edge, edge + 1});
+            if (edge > 0)
+                distances.push_back(edge - 1);
+        }
+        const std::uint64_t apart = P + S + 100;
+        for (const bool shifted : {false, true}) {
+            ++trial;
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " stretch " << S);
+            const Bytes a = RandomBytes(rng, 7 * apart + rng() % 1000);
+            // b made run by run: each run's first pair and the pair past it.
+            Bytes b;
+            std::vector<std::pair<Pair, Pair>> runs;
+            std::uint64_t from = 0;
+            for (std::uint64_t at = apart; at + apart < a.size(); at += apart + rng() % 1000) {
+                const std::uint64_t size = 1 + rng() % 3;
+                b.insert(b.end(), a.begin() + static_cast<long>(from), a.begin() + static_cast<long>(at));
+                const Pair first{at, b.size()};
+                const int kind = shifted ? 1 + static_cast<int>(rng() % 2) : 0;
+                if (kind == 0)
+                    for (std::uint64_t i = at; i < at + size; ++i)
+                        b.push_back(static_cast<std::uint8_t>(a[i] ^ (1 + rng() % 255)));
+                else if (kind == 1)
+                    b.insert(b.end(), size, static_cast<std::uint8_t>(a[at] + 1));
+                from = kind == 1 ? at : at + size;
+                runs.push_back({first, {from, b.size()}});
+            }
+            b.insert(b.end(), a.begin() + static_cast<long>(from), a.end());
+            if (trial % 3 == 1)
+                b.resize(b.size() - 1 - rng() % 100);
+            else if (trial % 3 == 2)
+                b.insert(b.end(), 1 + rng() % 100, 0);
+            const FilePair files(a, b);
+            const AlignedModel model(a, b);
+            // The model's runs by their first pairs: a scan forward finds the
+            // first past its start, backward the last before it.
+            std::vector<std::uint64_t> firsts;
+            std::uint64_t differing = 0;
+            for (std::uint64_t i = 0; i < model.Max(); ++i) {
+                const bool differs = model.Differs(i);
+                differing += differs;
+                if (differs && (i == 0 || !model.Differs(i - 1)))
+                    firsts.push_back(i);
+            }
+            const auto after = [&](std::uint64_t q) -> std::optional<std::uint64_t> {
+                const auto it = std::upper_bound(firsts.begin(), firsts.end(), q);
+                return it == firsts.end() ? std::nullopt : std::optional(*it);
+            };
+            const auto before = [&](std::uint64_t q) -> std::optional<std::uint64_t> {
+                const auto it = std::lower_bound(firsts.begin(), firsts.end(), q);
+                return it == firsts.begin() ? std::nullopt : std::optional(*(it - 1));
+            };
+
+            // Resynchronising where the files go on at offsets apart.
+            for (const Mode mode : shifted ? std::vector{Mode::aligned, Mode::resync} : std::vector{Mode::aligned}) {
+                SCOPED_TRACE(mode == Mode::aligned ? "aligned" : "resynchronising");
+                // Aligned, the starts have a's offsets on both sides.
+                const auto pair = [&](std::uint64_t x, std::uint64_t y) {
+                    return mode == Mode::aligned ? Pair{x, x} : Pair{x, y};
+                };
+                const Pair end = pair(a.size(), b.size());
+                std::vector<Start> starts = {{{0, 0}, false}, {{0, 0}, true}, {end, false}, {end, true}};
+                for (const auto& [first, past] : runs)
+                    for (const std::uint64_t d : distances) {
+                        starts.push_back({pair(first.a - d, first.b - d), false});
+                        starts.push_back({pair(past.a + d, past.b + d), true});
+                    }
+                Answers one;
+                {
+                    const UsingWorkers workers(1);
+                    one = Scan(files, spread, mode, starts);
+                }
+                if (mode == Mode::aligned) {
+                    for (std::size_t i = 0; i < starts.size(); ++i) {
+                        const std::uint64_t q = starts[i].at.a;
+                        EXPECT_EQ(FoundAt(one.found[i]), starts[i].backward ? before(q) : after(q)) << q;
+                    }
+                    EXPECT_EQ(one.count.runs, firsts.size());
+                    EXPECT_EQ(one.count.bytes, differing);
+                } else {
+                    // Each edit, and the tail of the longer file.
+                    EXPECT_EQ(one.count.runs, runs.size() + (trial % 3 != 0));
+                }
+                for (const unsigned n : kWorkerCounts) {
+                    const UsingWorkers workers(n);
+                    const Answers many = Scan(files, spread, mode, starts);
+                    EXPECT_TRUE(many == one) << n << " workers\n" << Show(many) << "\none thread\n" << Show(one);
+                }
+            }
+        }
+    }
+}
+
+// The aligned count joins a run that crosses a stretch's edge, and the
+// longer file's tail to a run the shorter one ends in.
+TEST(DiffScanParallel, CountsRunsOverStretchEdgesOnce) {
+    constexpr std::uint64_t S = 1000, N = 10 * S;
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> runs; // at, size
+        std::uint64_t b_length;
+        std::uint64_t want_runs, want_bytes;
+    } cases[] = {
+        {"the last pair of a stretch and the first of the next", {{S - 1, 2}}, N, 1, 2},
+        {"a run over three stretches", {{S - 10, 2 * S + 20}}, N, 1, 2 * S + 20},
+        {"a run up to an edge, another from just past it", {{S - 5, 5}, {S + 1, 5}}, N, 2, 10},
+        {"a run up to just before an edge, another from it", {{S - 5, 4}, {S, 5}}, N, 2, 9},
+        {"each stretch's first pair", {{0, 1}, {S, 1}, {2 * S, 1}, {9 * S, 1}}, N, 4, 4},
+        {"every pair", {{0, N}}, N, 1, N},
+        {"the first pair and the last", {{0, 1}, {N - 1, 1}}, N, 2, 2},
+        {"the second file ends inside a run", {{N - 510, 10}}, N - 500, 1, 510},
+        {"the second file ends past an agreeing pair", {{N - 510, 9}}, N - 500, 2, 509},
+        {"the second file longer", {{3 * S - 1, 1}}, N + 300, 2, 301},
+        {"the second file ends on an edge", {{5 * S - 1, 1}}, 5 * S, 1, 5 * S + 1},
+    };
+    std::mt19937 rng(6);
+    const Bytes a = RandomBytes(rng, N);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = a;
+        for (const auto& [at, size] : c.runs)
+            for (std::uint64_t i = at; i < at + size; ++i)
+                b[i] = static_cast<std::uint8_t>(a[i] ^ (1 + rng() % 255));
+        b.resize(c.b_length, 0x55);
+        const FilePair files(a, b);
+        EXPECT_EQ(AlignedModel(a, b).Count(), std::make_pair(c.want_runs, c.want_bytes));
+        for (const unsigned n : kWorkerCounts) {
+            const UsingWorkers workers(n);
+            diff::DiffScan scan(files.A(), files.B());
+            scan.SpreadAs(Small(S, 0));
+            const diff::Counted counted = scan.Count(Mode::aligned);
+            EXPECT_EQ(counted.outcome, Outcome::found) << n;
+            EXPECT_EQ(counted.runs, c.want_runs) << n << " workers";
+            EXPECT_EQ(counted.bytes, c.want_bytes) << n << " workers";
+        }
+    }
+}
+
+// The sizes the program uses, on sparse files past 4 GiB: differences on
+// the first and the last pair of a stretch, the 4 GiB edge inside one.
+TEST(DiffScanParallel, FindsPastFourGiBWithTheProgramsSizes) {
+    const std::uint64_t G4 = std::uint64_t{1} << 32;
+    const diff::Spread sizes;
+    const std::uint64_t S = sizes.stretch, P = sizes.probe;
+    // From q0 the fourth stretch starts at 4 GiB; from just past d1 the
+    // sixth one ends on d2; from d2 on the files agree until a's end.
+    const std::uint64_t d0 = G4 - 20 * S, q0 = G4 - 3 * S - P, d1 = G4, d2 = d1 + 1 + P + 6 * S - 1;
+    const std::uint64_t end_a = d2 + 10 * S, end_b = end_a + 100;
+    ASSERT_GT(end_a - d2, sizes.from + 1); // each scan below goes to the workers
+    const testsupport::SparseFile a(end_a, {{d0, "a"}, {d1, "a"}, {d2, "a"}});
+    const testsupport::SparseFile b(end_b, {{d0, "b"}, {d1, "b"}, {d2, "b"}}, "b.bin");
+    FileBytes fa, fb;
+    ASSERT_NE(fa.Open(a.path().c_str()), FileBytes::Opened::failed);
+    ASSERT_NE(fb.Open(b.path().c_str()), FileBytes::Opened::failed);
+    const auto at = [](std::uint64_t x) { return Pair{x, x}; };
+    const struct {
+        bool backward;
+        std::uint64_t from;
+        std::optional<std::uint64_t> want;
+    } steps[] = {
+        {false, q0, d1},       {false, d1, d2},      {false, d2, end_a}, {false, end_a, std::nullopt},
+        {true, end_b, end_a},  {true, end_a, d2},    {true, d2, d1},     {true, d1, d0},
+        {true, d2 + 1 + P, d2}, {true, d1 + P + S, d1},
+    };
+    for (const unsigned n : {1u, 2u, 3u, 8u}) {
+        const UsingWorkers workers(n);
+        diff::DiffScan scan(fa, fb);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(testing::Message() << n << " workers, " << (step.backward ? "[" : "]") << " from "
+                                            << step.from);
+            const diff::Found f = step.backward ? scan.Previous(at(step.from), Mode::aligned)
+                                                : scan.Next(at(step.from), Mode::aligned);
+            EXPECT_EQ(FoundAt(f), step.want);
+        }
+        // Resynchronising, the runs are the same bytes here.
+        EXPECT_EQ(scan.Next(at(q0), Mode::resync).at, at(d1));
+        EXPECT_EQ(scan.Previous(at(end_a), Mode::resync).at, at(d2));
+    }
+}
+
+// A file cut short after its length was taken: the scan on the workers
+// finds its end where one thread finds it, forward and backward, and takes
+// up its length; the count counts the rest of the other file as one run.
+TEST(DiffScanParallel, AFileCutShortEndsWhereItIsCut) {
+    std::mt19937 rng(12);
+    const std::uint64_t B = diff::kBlock;
+    const Bytes a = RandomBytes(rng, 8 * B);
+    Bytes b = a;
+    b[B + 17] ^= 0x10; // a difference before the cut
+    const std::uint64_t cut = 5 * B + 12345;
+    for (const int side : {0, 1}) {
+        for (const unsigned n : {1u, 2u, 3u, 8u}) {
+            SCOPED_TRACE(testing::Message() << "side " << side << ", " << n << " workers");
+            const UsingWorkers workers(n);
+            const FilePair files(side == 0 ? b : a, side == 0 ? a : b);
+            diff::DiffScan scan(files.A(), files.B());
+            scan.SpreadAs(Small(B / 2 + 3, 0));
+            ASSERT_TRUE(testsupport::MakeSparse(side == 0 ? files.PathA() : files.PathB(), cut));
+            const Pair past{B + 18, B + 18};
+            const diff::Found next = scan.Next(past, Mode::aligned);
+            EXPECT_EQ(next.at, (Pair{cut, cut}));
+            EXPECT_EQ(side == 0 ? scan.LengthA() : scan.LengthB(), cut);
+            const diff::Counted c = scan.Count(Mode::aligned);
+            EXPECT_EQ(c.runs, 2u);
+            EXPECT_EQ(c.bytes, 1 + a.size() - cut);
+        }
+    }
+    // Backward from past the cut, and resynchronising forward, with
+    // lengths that are not yet known to be short.
+    for (const unsigned n : {1u, 2u, 8u}) {
+        SCOPED_TRACE(testing::Message() << n << " workers");
+        const UsingWorkers workers(n);
+        const FilePair files(a, b);
+        diff::DiffScan back(files.A(), files.B()), ahead(files.A(), files.B());
+        back.SpreadAs(Small(B / 2 + 3, 0));
+        ahead.SpreadAs(Small(B / 2 + 3, 0));
+        ASSERT_TRUE(testsupport::MakeSparse(files.PathB(), cut));
+        EXPECT_EQ(back.Previous({a.size(), a.size()}, Mode::aligned).at, (Pair{cut, cut}));
+        EXPECT_EQ(ahead.Next({B + 18, B + 18}, Mode::resync).at, (Pair{cut, cut}));
+        EXPECT_EQ(ahead.LengthB(), cut);
+    }
+}
+
+// A read that comes back short, after which the file gives no more bytes:
+// the pairs before its end are still compared. One stretch, so that the
+// sweep's reads come in a definite order.
+TEST(DiffScanParallel, ABlockCutShortIsComparedUpToItsEnd) {
+    std::mt19937 rng(13);
+    const Bytes a = RandomBytes(rng, 3 * diff::kBlock);
+    Bytes b = a;
+    b[500] ^= 1;
+    const FilePair files(a, b);
+    const UsingWorkers workers(2);
+    const dos::seam::Scope seam;
+    {
+        // Next reads the pair at its start first; a's first block in the
+        // sweep then ends 1000 bytes on, past the pairs that agree.
+        diff::DiffScan scan(files.A(), files.B());
+        scan.SpreadAs(Small(a.size(), 0));
+        dos::seam::Plan({dos::seam::Call::Read, 3, 0, 1000});
+        EXPECT_EQ(scan.Next({501, 501}, Mode::aligned).at, (Pair{1501, 1501}));
+        EXPECT_EQ(scan.LengthA(), 1501u);
+        dos::seam::Clear();
+    }
+    {
+        // The count's first read is the sweep's: the run at 500, then a's end.
+        diff::DiffScan scan(files.A(), files.B());
+        scan.SpreadAs(Small(a.size(), 0));
+        dos::seam::Plan({dos::seam::Call::Read, 1, 0, 1000});
+        const diff::Counted c = scan.Count(Mode::aligned);
+        EXPECT_EQ(c.runs, 2u);
+        EXPECT_EQ(c.bytes, 1 + a.size() - 1000);
+        EXPECT_EQ(scan.LengthA(), 1000u);
+        dos::seam::Clear();
+    }
+}
+
+// Esc on the workers: the scan says it stopped, after the progress the
+// scan on one thread shows, once per kWatchBytes, and the scan object
+// serves the next scan as before.
+TEST(DiffScanParallel, StopsWhenAsked) {
+    constexpr std::uint64_t W = diff::kWatchBytes;
+    const testsupport::SparseFile a(64 * W, {{W / 2, "y"}}), b(64 * W, {{W / 2, "z"}, {63 * W, "z"}}, "b.bin");
+    FileBytes fa, fb;
+    ASSERT_NE(fa.Open(a.path().c_str()), FileBytes::Opened::failed);
+    ASSERT_NE(fb.Open(b.path().c_str()), FileBytes::Opened::failed);
+    std::uint64_t last_done = 0;
+    int calls = 0, progress = 0;
+    const diff::Watch watch{[&](std::uint64_t done, std::uint64_t) {
+                                EXPECT_GE(done, last_done);
+                                last_done = done;
+                                ++progress;
+                            },
+                            [&] { return ++calls == 10; }};
+    const Pair from{W / 2 + 1, W / 2 + 1}, top{63 * W, 63 * W};
+    for (const unsigned n : kWorkerCounts) {
+        const UsingWorkers workers(n);
+        diff::DiffScan scan(fa, fb);
+        for (const Mode mode : {Mode::aligned, Mode::resync}) {
+            SCOPED_TRACE(testing::Message() << n << " workers, mode " << static_cast<int>(mode));
+            const auto stopped = [&](Outcome outcome) {
+                EXPECT_EQ(outcome, Outcome::stopped);
+                EXPECT_EQ(calls, 10);
+                EXPECT_EQ(progress, 10);
+                EXPECT_EQ(last_done, 10 * W);
+                calls = progress = 0;
+                last_done = 0;
+            };
+            stopped(scan.Next(from, mode, watch).outcome);
+            stopped(scan.Previous(top, mode, watch).outcome);
+            stopped(scan.Count(mode, watch).outcome);
+            EXPECT_EQ(scan.Next(from, mode).at, (Pair{63 * W, 63 * W}));
+            EXPECT_EQ(scan.Previous(top, mode).at, (Pair{W / 2, W / 2}));
+            // Resynchronising, b's last "z" is a byte inserted, and the ends a run.
+            EXPECT_EQ(scan.Count(mode).runs, mode == Mode::aligned ? 2u : 3u);
+        }
+    }
+}
+
+// A read that fails on a worker fails the scan with its errno; a read that
+// comes back short there is a file's end, taken up.
+TEST(DiffScanParallel, AFailedReadIsSaid) {
+    std::mt19937 rng(9);
+    const Bytes a = RandomBytes(rng, 6 * diff::kBlock);
+    const FilePair files(a, a);
+    const dos::seam::Scope seam;
+    for (const unsigned n : kWorkerCounts) {
+        const UsingWorkers workers(n);
+        for (const Mode mode : {Mode::aligned, Mode::resync}) {
+            SCOPED_TRACE(testing::Message() << n << " workers, mode " << static_cast<int>(mode));
+            diff::DiffScan scan(files.A(), files.B());
+            scan.SpreadAs(Small(diff::kBlock / 4, 0));
+            // Next reads the pair at its start first, on this thread.
+            dos::seam::Plan({dos::seam::Call::Read, 3, EIO, -1});
+            const diff::Found f = scan.Next({0, 0}, mode);
+            EXPECT_EQ(f.outcome, Outcome::failed);
+            EXPECT_EQ(f.error, EIO);
+            dos::seam::Plan({dos::seam::Call::Read, 1, EIO, -1});
+            EXPECT_EQ(scan.Previous({a.size(), a.size()}, mode).outcome, Outcome::failed);
+            dos::seam::Plan({dos::seam::Call::Read, 1, EIO, -1});
+            const diff::Counted c = scan.Count(mode);
+            EXPECT_EQ(c.outcome, Outcome::failed);
+            EXPECT_EQ(c.error, EIO);
+            dos::seam::Clear();
+            EXPECT_EQ(scan.Count(mode).runs, 0u);
+        }
+        // Short: whichever file and read it was, that file ends where the
+        // read ended, and the other's rest is one run.
+        diff::DiffScan scan(files.A(), files.B());
+        scan.SpreadAs(Small(diff::kBlock / 4, 0));
+        dos::seam::Plan({dos::seam::Call::Read, 1, 0, 1000});
+        const diff::Counted c = scan.Count(Mode::aligned);
+        dos::seam::Clear();
+        EXPECT_EQ(c.outcome, Outcome::found);
+        const std::uint64_t shorter = std::min(scan.LengthA(), scan.LengthB());
+        EXPECT_LT(shorter, a.size());
+        EXPECT_EQ(std::max(scan.LengthA(), scan.LengthB()), a.size());
+        EXPECT_EQ(c.runs, 1u);
+        EXPECT_EQ(c.bytes, a.size() - shorter);
+    }
 }
 
 } // namespace
