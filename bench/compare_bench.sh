@@ -5,10 +5,14 @@
 # with 1 000 scattered differences (against cmp -l), the resynchronising
 # count over a pair where one file has 100 insertions of 1 to 64 bytes
 # (every insertion found, at most 3 x the aligned count), and the peak
-# resident memory while comparing two sparse 16 GiB files.
+# resident memory while comparing two sparse 16 GiB files. "]" and the
+# aligned count are timed on one worker too (VORA_THREADS=1), in the same
+# rounds: the workers must not be slower.
 #
 #   bench/compare_bench.sh [PATH_TO_VORA]   (the 1 GB files are made once and reused)
 #
+# The program uses VORA_THREADS workers as set for this script (say 2, as
+# on a two-core machine), else the machine's cores, at most 8.
 # Without PATH_TO_VORA (or with "-") it builds the release program first.
 # VORA_BENCH_DIR chooses where the files live (default: a directory in the
 # system's temporary directory; about 4 GB of disk and of page cache), RUNS
@@ -136,9 +140,10 @@ class Control(tmuxcontrol.Control):
         return time.perf_counter()
 
 
-def start(session, a, b):
+def start(session, a, b, threads=None):
+    env = "TERM=tmux-256color" + (" VORA_THREADS=%d" % threads if threads else "")
     tmux("new-session", "-d", "-s", session, "-x", "80", "-y", "25",
-         "env TERM=tmux-256color %s '%s' '%s' /D" % (vora, a, b))
+         "env %s %s '%s' '%s' /D" % (env, vora, a, b))
     ctl = Control(server, session)
     ctl.until("Aligned")
     return ctl
@@ -197,9 +202,11 @@ tools = {
     "cmp -l": "cmp -l %s %s | wc -l" % (q("base"), q("scattered")),
     "cat": "cat %s %s > /dev/null" % (q("base"), q("last")),
 }
-times = {k: [] for k in ("cmp", "cmp -l", "cat", "next", "count", "resync", "aligned")}
+times = {k: [] for k in ("cmp", "cmp -l", "cat", "next", "resync", "aligned", "next 1", "aligned 1")}
 last = start("last", f["base"], f["last"])
 scattered = start("scattered", f["base"], f["scattered"])
+last_one = start("last1", f["base"], f["last"], threads=1)
+scattered_one = start("scattered1", f["base"], f["scattered"], threads=1)
 inserted = start("inserted", f["base"], f["inserted"])
 want_bytes = sum(n for _, n in inserts)
 resync_message = "%d differences, %d bytes differ." % (len(inserts), want_bytes)
@@ -208,11 +215,12 @@ inserted.until("Resynchronising")
 for _ in range(runs):
     for k, cmd in tools.items():
         times[k].append(run_tool(cmd))
-    home(last)
-    times["next"].append(timed(last, "]", "Offset: %010d " % (SIZE - 1)))
     message = "1000 differences, 1000 bytes differ."
-    times["aligned"].append(timed(scattered, "#", message))
-    close_box(scattered, message)
+    for ctl, count_ctl, suffix in ((last, scattered, ""), (last_one, scattered_one, " 1")):
+        home(ctl)
+        times["next" + suffix].append(timed(ctl, "]", "Offset: %010d " % (SIZE - 1)))
+        times["aligned" + suffix].append(timed(count_ctl, "#", message))
+        close_box(count_ctl, message)
     times["resync"].append(timed(inserted, "#", resync_message))
     close_box(inserted, resync_message)
 
@@ -227,7 +235,7 @@ for p, n in inserts:
 big = start("big", f["sparse_a"], f["sparse_b"])
 t_big = timed(big, "]", "Offset: %010d " % (16 * 2**30 - 1))
 peaks = {"two 1 GB files": peak_kib(last.pid()), "two 16 GiB files": peak_kib(big.pid())}
-for ctl in (last, scattered, inserted, big):
+for ctl in (last, scattered, inserted, big, last_one, scattered_one):
     ctl.close()
 tmux("kill-server")
 
@@ -237,6 +245,9 @@ def report(name, t):
     return min(t)
 
 
+threads = os.environ.get("VORA_THREADS", "")
+workers = int(threads) if threads.isdigit() and 1 <= int(threads) <= 64 else min(os.cpu_count(), 8)
+print("== workers: %d (%s)" % (workers, "VORA_THREADS=" + threads if threads else "the machine's cores, at most 8"))
 print("== standard tools (LC_ALL=C)")
 cmp_t = report("cmp A B (differ in the last byte)", times["cmp"])
 cmpl = report("cmp -l A B (1000 scattered differences)", times["cmp -l"])
@@ -245,6 +256,8 @@ print("== the program, key to the result on the screen, through tmux")
 nxt = report("] from offset 0 to the last byte", times["next"])
 aligned = report("# aligned, 1000 scattered differences", times["aligned"])
 resync = report("# resynchronising, 100 insertions of 1-64 bytes", times["resync"])
+nxt_one = report("] as above, one worker (VORA_THREADS=1)", times["next 1"])
+aligned_one = report("# aligned as above, one worker", times["aligned 1"])
 print("  %-50s %7.3f s" % ("] over two sparse 16 GiB files", t_big))
 print("  insertions found by ] at their offsets with their sizes: %d of %d" % (found, len(inserts)))
 for name, kib in peaks.items():
@@ -262,6 +275,8 @@ ratio("] / cmp", nxt / cmp_t, 1.0)
 ratio("] / cat of both", nxt / cat, 1.2)
 ratio("# aligned / cmp -l", aligned / cmpl, 1.0)
 ratio("# resynchronising / # aligned", resync / aligned, 3.0)
+ratio("] / ] on one worker", nxt / nxt_one, 1.0)
+ratio("# aligned / # aligned on one worker", aligned / aligned_one, 1.0)
 for name, kib in peaks.items():
     ratio("peak memory, %s, MiB" % name, kib / 1024, 16.0)
 PY
