@@ -1,5 +1,6 @@
 #include "WorkerPool.h"
 
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -27,8 +28,16 @@ unsigned FromEnvironment() {
     return *end == '\0' && n >= 1 && n <= 64 ? static_cast<unsigned>(n) : 0;
 }
 
+// The cores this process may run on (a taskset or a container's share may
+// be fewer than the machine has): more workers would only wait their turn.
 unsigned Machine() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    unsigned cores = 0;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&set));
+    if (cores == 0)
+        cores = std::thread::hardware_concurrency();
     return std::clamp(cores, 1u, kMostWorkers);
 }
 
@@ -90,7 +99,8 @@ public:
             hold.lock();
             lowest_ = k + 1;
             hold.unlock();
-            work_.notify_all();
+            // One place more: one task more may start.
+            work_.notify_one();
             if (k + 1 < job.count && std::chrono::steady_clock::now() >= next_ask && ask())
                 end = End::stopped;
         }

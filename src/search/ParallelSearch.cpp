@@ -77,21 +77,24 @@ public:
             // the limit: the range's starts all have their hit below it.
             const std::uint64_t want = std::min(to - from + p.n - 1, limit_ - from);
             const auto count = static_cast<unsigned>(want);
-            const dos::Moved m = file_.bytes.ReadAt(from, std::span(buf, count));
+            // At the offset's own place in a page: the kernel copies several
+            // times slower into a target a few bytes past its source's place.
+            std::uint8_t* const at = buf + from % kPage;
+            const dos::Moved m = file_.bytes.ReadAt(from, std::span(at, count));
             const auto got = static_cast<unsigned>(std::min<std::size_t>(m.bytes, count));
-            file_.TableConvert(buf, got);
+            file_.TableConvert(at, got);
             if (query_.counting) {
                 std::uint64_t index = 0;
                 const std::uint64_t before = part.hits;
-                scan::Count(p, buf, got, query_.backward, stop_at, &part.hits, &index);
+                scan::Count(p, at, got, query_.backward, stop_at, &part.hits, &index);
                 if (stop_at != 0 && part.hits == stop_at && before < stop_at) {
                     part.counted = true;
                     part.at = from + index;
                     return part;
                 }
             } else {
-                const long i = query_.backward ? scan::FindLast(p, buf, got)
-                                               : scan::FindFirst(p, buf, got);
+                const long i = query_.backward ? scan::FindLast(p, at, got)
+                                               : scan::FindFirst(p, at, got);
                 if (i >= 0) {
                     part.hit = true;
                     part.at = from + static_cast<std::uint64_t>(i);
