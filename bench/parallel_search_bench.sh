@@ -101,6 +101,7 @@ COUNTED = '"%s" found 0 times' % ABSENT
 C_ENV = dict(os.environ, LC_ALL="C")
 POLL = 0.001
 TIMEOUT = 300.0
+KEY_AGAIN = 1.0  # seconds a message may stay after its Enter
 GB = 1e9
 TWO_CORES = "0,1"
 REPEATS = 10
@@ -140,9 +141,17 @@ def goto(ctl, where):
 
 
 def close_message(ctl, message):
-    ctl.keys("Enter")
-    while message in ctl.text():
-        time.sleep(POLL)
+    # The box drops the keys that came before it was ready for them: an
+    # Enter that arrived while it was being drawn is sent again.
+    while True:
+        ctl.keys("Enter")
+        deadline = time.perf_counter() + KEY_AGAIN
+        while message in ctl.text():
+            if time.perf_counter() > deadline:
+                break
+            time.sleep(POLL)
+        else:
+            return
 
 
 def search(ctl, where, answers=(), message=NOT_FOUND, touch=True):
