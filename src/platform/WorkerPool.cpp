@@ -99,8 +99,12 @@ public:
             hold.lock();
             lowest_ = k + 1;
             hold.unlock();
-            // One place more: one task more may start.
-            work_.notify_one();
+            // One place more: one task more may start. Any woken thread
+            // must be one that may take it.
+            if (threads_.size() == allowed_)
+                work_.notify_one();
+            else
+                work_.notify_all();
             if (k + 1 < job.count && std::chrono::steady_clock::now() >= next_ask && ask())
                 end = End::stopped;
         }

@@ -26,7 +26,8 @@ void Jitter(std::uint64_t k) {
 }
 
 TEST(WorkerPoolParallel, TasksAreTakenInOrderAndEachRunsOnce) {
-    for (unsigned n : {1u, 2u, 3u, 8u}) {
+    // Fewer after more too: the threads past the count stay idle.
+    for (unsigned n : {1u, 2u, 3u, 8u, 3u, 2u}) {
         const Workers use(n);
         constexpr std::uint64_t kTasks = 200;
         std::vector<std::atomic<int>> runs(kTasks);
