@@ -212,14 +212,18 @@ def status(pid, field):
     return "-1"
 
 
-def cached(path):
-    """Whether every page of path is in the page cache."""
+def cached_share(path):
+    """The share of path's bytes in the page cache (1 when unknown)."""
     out = subprocess.run(["fincore", "--bytes", "--noheadings", "--output", "RES", path],
                          capture_output=True, text=True)
     try:
-        return int(out.stdout.split()[0]) >= os.path.getsize(path)
-    except (IndexError, ValueError):
-        return True
+        return min(int(out.stdout.split()[0]) / os.path.getsize(path), 1.0)
+    except (IndexError, ValueError, ZeroDivisionError):
+        return 1.0
+
+
+def cached(path):
+    return cached_share(path) >= 1.0
 
 
 def advise(path, advice):
@@ -308,6 +312,8 @@ touched = [search(progs["chunked"], "0") for _ in range(REPEATS)]
 os.utime(chunked)
 plain = [search(progs["chunked"], "0", touch=False) for _ in range(REPEATS)]
 load_after = os.getloadavg()
+# Other work on the machine may have taken pages back meanwhile.
+held = {name: cached_share(path) for name, path in FILES.items()}
 
 # The sparse file's holes take 16 GiB of page cache once read, more than
 # fits beside the 4 GiB files: those leave it first. Its first search has
@@ -320,6 +326,7 @@ sparse_second = search(sparse, "0")
 for _ in range(runs):
     note("rg sparse", run_tool("rg -c -F '%s' %s" % (ABSENT, q(big))))
     note("sparse", search(sparse, "0"))
+held["sparse"] = cached_share(big)
 advise(big, os.POSIX_FADV_DONTNEED)
 
 # The two-core sessions: how many threads each program started.
@@ -342,6 +349,8 @@ def report(name, key):
 best = {}
 print("== load average (1, 5, 15 min) before %.1f %.1f %.1f, after %.1f %.1f %.1f"
       % (load_before + load_after))
+print("== in the page cache after their searches: " +
+      ", ".join("%s %.0f%%" % (name, 100 * share) for name, share in held.items()))
 print("== standard tools on the 4 GiB files (LC_ALL=C)")
 for name in FILES:
     best["rg " + name] = report("rg -c -F, %s file (absent 8 bytes)" % name, "rg " + name)
