@@ -113,18 +113,6 @@ def tmux(*args):
 
 
 class Control(tmuxcontrol.Control):
-    # Output off from the attach on: turned off by a later command, a pane's
-    # output queued before it can hold back every answer after it for good.
-    def __init__(self, server, session):
-        self.session = session
-        self.p = subprocess.Popen(["tmux", "-L", server, "-f", "/dev/null", "-C", "attach", "-f",
-                                   "no-output", "-t", session],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.pending = b""
-        self.p.stdin.write(("display-message -p " + tmuxcontrol.READY + "\n").encode())
-        while tmuxcontrol.READY not in self._block():
-            pass
-
     def until(self, what):
         deadline = time.perf_counter() + TIMEOUT
         while what not in self.text():

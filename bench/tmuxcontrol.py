@@ -17,8 +17,12 @@ READY = "vora-control-ready"
 class Control:
     def __init__(self, server, session):
         self.session = session
-        self.p = subprocess.Popen(["tmux", "-L", server, "-f", "/dev/null", "-C", "attach", "-t",
-                                   session], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+        # Output off from the attach on: turned off by a later command, a
+        # pane's output queued before it can hold back every answer after
+        # it for good.
+        self.p = subprocess.Popen(["tmux", "-L", server, "-f", "/dev/null", "-C", "attach", "-f",
+                                   "no-output", "-t", session],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self.pending = b""
         # Whether the attach itself is answered in a block of its own
         # depends on when the client is taken in: answers are skipped up to
@@ -26,7 +30,6 @@ class Control:
         self.p.stdin.write(("display-message -p " + READY + "\n").encode())
         while READY not in self._block():
             pass
-        self.run("refresh-client -f no-output")
 
     def _line(self):
         deadline = time.monotonic() + ANSWER_TIMEOUT
