@@ -27,6 +27,7 @@
 #include <ctime>
 #include <cwchar>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,47 @@ struct Cell {
     bool Clear() const { return length == 1 && bytes[0] == ' ' && look == Look{}; }
 };
 
+// What goes to the terminal with the next write: grown as it needs, its
+// memory touched only as far as it is used.
+class Output {
+public:
+    void operator+=(char c) {
+        Room(1);
+        data_[size_++] = c;
+    }
+    void operator+=(const std::string& text) { append(text.data(), text.size()); }
+    void append(const char* bytes, std::size_t n) {
+        Room(n);
+        std::memcpy(data_.get() + size_, bytes, n);
+        size_ += n;
+    }
+    // A cell's character: its four bytes copied, length of them kept.
+    void AppendCharacter(const char (&bytes)[4], std::size_t length) {
+        Room(4);
+        std::memcpy(data_.get() + size_, bytes, 4);
+        size_ += length;
+    }
+    const char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+
+private:
+    void Room(std::size_t n) {
+        if (size_ + n > capacity_)
+            Grow(n);
+    }
+    void Grow(std::size_t n) {
+        const std::size_t capacity = std::max({capacity_ * 2, size_ + n, std::size_t{8192}});
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        if (size_ > 0)
+            std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
 // The strings of the terminal's description that the screen needs, their
 // padding taken out; empty where the terminal has none.
 struct Strings {
@@ -132,17 +174,14 @@ struct Terminal {
     int held_stderr = -1;
 
     int wake[2] = {-1, -1};           // self-pipe of SIGWINCH
-    ScreenImage last;                 // the model as last presented
-    std::vector<std::uint8_t> shadow; // cells as the terminal shows them
-    std::vector<char32_t> shadow_wide;
-    int shadow_width = 0, shadow_height = 0;
+    ScreenImage last; // the model as last presented: what the terminal shows
     bool size_noted = false; // the size may have changed since the console was last told
     bool repaint = true;
     int cursor_shape = -1;
     int term_cols = 80, term_rows = 25;
 
     Strings s;
-    std::string out;        // what goes to the terminal with the next write
+    Output out;
     std::vector<Cell> row;  // the row being drawn, one Cell a column
     int at_x = -1, at_y = -1; // where the terminal's cursor is; -1: not known
     Look pen;               // the attributes and colours the terminal writes with
@@ -151,6 +190,10 @@ struct Terminal {
     std::array<short, 256> pair_of{}; // PC (fg, bg) to colour pair, 0: none yet
     std::vector<std::pair<short, short>> pair_colours{{kPlainFore, kPlainBack}};
     std::vector<std::string> pair_text; // each pair's colour strings, made on first use
+    std::array<Look, 512> look{};       // see LookFor
+    std::array<bool, 512> look_made{};
+    std::array<Cell, 256> glyph{};      // see GlyphOf
+    std::array<bool, 256> glyph_made{};
     int pair_limit = 0;
     std::optional<keys::KeyParser> parser;
     std::deque<int> keys;
@@ -385,18 +428,30 @@ void AppendCapability(const char* name) {
 
 // Capability text as the terminal takes it, through tputs, which takes out
 // the padding a terminal of today does without.
-std::string* put_target = nullptr;
+std::string* put_text = nullptr;
+Output* put_output = nullptr;
 
 int PutByte(int c) {
-    put_target->push_back(static_cast<char>(c));
+    if (put_output)
+        *put_output += static_cast<char>(c);
+    else
+        put_text->push_back(static_cast<char>(c));
     return c;
 }
 
 void Put(std::string& to, const char* cap) {
     if (cap == nullptr)
         return;
-    put_target = &to;
+    put_text = &to;
     ::tputs(cap, 1, PutByte);
+}
+
+void Put(Output& to, const char* cap) {
+    if (cap == nullptr)
+        return;
+    put_output = &to;
+    ::tputs(cap, 1, PutByte);
+    put_output = nullptr;
 }
 
 std::string Expanded(const char* name) {
@@ -446,23 +501,20 @@ void Flush() {
     t.out.clear();
 }
 
-void AppendNumber(std::string& to, int n) {
+void AppendNumber(Output& to, int n) {
     char digits[12];
     int i = 0;
     do
         digits[i++] = static_cast<char>('0' + n % 10);
     while ((n /= 10) > 0);
     while (i > 0)
-        to.push_back(digits[--i]);
+        to += digits[--i];
 }
 
 // Moves the terminal's cursor to row y, column x (0-based).
-void MoveTo(int y, int x) {
-    Terminal& t = T();
-    if (t.at_y == y && t.at_x == x)
-        return;
+void MoveCursor(Terminal& t, int y, int x) {
     if (t.s.ansi_cup) {
-        t.out += "\x1b[";
+        t.out.append("\x1b[", 2);
         AppendNumber(t.out, y + 1);
         t.out += ';';
         AppendNumber(t.out, x + 1);
@@ -472,6 +524,15 @@ void MoveTo(int y, int x) {
     }
     t.at_y = y;
     t.at_x = x;
+}
+
+inline void MoveTo(Terminal& t, int y, int x) {
+    if (t.at_y != y || t.at_x != x)
+        MoveCursor(t, y, x);
+}
+
+void MoveTo(int y, int x) {
+    MoveTo(T(), y, x);
 }
 
 // curses' mapping of the ANSI colours to those of setf and setb.
@@ -503,10 +564,7 @@ const std::string& PairText(short pair) {
 
 // Sets the attributes and colours the terminal writes with; an attribute
 // turned off turns all off, and the colours are set again.
-void SetPen(Look look) {
-    Terminal& t = T();
-    if (t.pen_known && t.pen.attrs == look.attrs && (!t.colour || t.pen.pair == look.pair))
-        return;
+void ChangePen(Terminal& t, Look look) {
     const bool reset = !t.pen_known || (t.pen.attrs & ~look.attrs) != 0;
     if (reset) {
         t.out += t.s.sgr0;
@@ -525,6 +583,15 @@ void SetPen(Look look) {
         t.out += PairText(look.pair);
     t.pen = look;
     t.pen_known = true;
+}
+
+inline void SetPen(Terminal& t, Look look) {
+    if (!t.pen_known || t.pen.attrs != look.attrs || (t.colour && t.pen.pair != look.pair))
+        ChangePen(t, look);
+}
+
+void SetPen(Look look) {
+    SetPen(T(), look);
 }
 
 // Shows or hides the cursor as curs_set does: 0 hidden, 1 normal, 2 very
@@ -551,7 +618,7 @@ void RestoreVisibility() {
 void Send(const Cell& cell) {
     Terminal& t = T();
     SetPen(cell.look);
-    t.out.append(cell.bytes, cell.length);
+    t.out.AppendCharacter(cell.bytes, cell.length);
     t.at_x += cell.width;
     if (t.at_x >= t.term_cols)
         t.at_x = t.at_y = -1; // at the margin: where it is next depends on the terminal
@@ -643,20 +710,21 @@ void StoreCharacter(Cell& cell, char32_t ch, int width) {
 }
 
 // Each code page 437 code's bytes and width, made on first use.
-const Cell& GlyphOf(std::uint8_t code) {
-    static std::array<Cell, 256> glyphs;
-    static std::array<bool, 256> made{};
-    Cell& glyph = glyphs[code];
-    if (!made[code]) {
-        made[code] = true;
-        if (T().utf8) {
-            const char32_t ch = glyphs::ToUnicode(code);
-            StoreCharacter(glyph, ch, ::wcwidth(static_cast<wchar_t>(ch)));
-        } else {
-            StoreCharacter(glyph, static_cast<unsigned char>(glyphs::AsciiStandIn(code)), 1);
-        }
+void MakeGlyph(Terminal& t, std::uint8_t code) {
+    Cell& glyph = t.glyph[code];
+    t.glyph_made[code] = true;
+    if (t.utf8) {
+        const char32_t ch = glyphs::ToUnicode(code);
+        StoreCharacter(glyph, ch, ::wcwidth(static_cast<wchar_t>(ch)));
+    } else {
+        StoreCharacter(glyph, static_cast<unsigned char>(glyphs::AsciiStandIn(code)), 1);
     }
-    return glyph;
+}
+
+inline const Cell& GlyphOf(Terminal& t, std::uint8_t code) {
+    if (!t.glyph_made[code])
+        MakeGlyph(t, code);
+    return t.glyph[code];
 }
 
 short PairFor(int fg, int bg) {
@@ -682,12 +750,15 @@ short PairFor(int fg, int bg) {
 // and grey reversed; cyan and red reversed and underlined. A bright
 // foreground is bold. Blanks, shades and box pieces take no underline, so
 // that boxes and bars do not turn into ruled lines.
+bool PlainGlyph(std::uint8_t ch) {
+    return ch == 0 || ch == ' ' || ch == 255 || (ch >= 176 && ch <= 223);
+}
+
 unsigned MonoAttributes(int fg, int bg, std::uint8_t ch) {
     constexpr unsigned kLook[8] = {0,        0,        kReverse, kReverse | kUnderline,
                                    kReverse | kUnderline, kReverse, kReverse, kReverse};
     unsigned attrs = kLook[bg & 7];
-    const bool plain_glyph = ch == 0 || ch == ' ' || ch == 255 || (ch >= 176 && ch <= 223);
-    if (plain_glyph)
+    if (PlainGlyph(ch))
         attrs &= ~kUnderline;
     if (fg > 7)
         attrs |= kBold;
@@ -714,12 +785,28 @@ Look LookOf(std::uint8_t ch, std::uint8_t attribute) {
     return look;
 }
 
+// The look of a cell of attribute byte attribute and code ch, made once for
+// each attribute byte (and, without colours, each kind of glyph): its
+// colour pair is taken when the attribute is first drawn.
+void MakeLook(Terminal& t, std::size_t k, std::uint8_t ch, std::uint8_t attribute) {
+    t.look[k] = LookOf(ch, attribute);
+    t.look_made[k] = true;
+}
+
+inline Look LookFor(Terminal& t, std::uint8_t ch, std::uint8_t attribute) {
+    const std::size_t k = attribute + (!t.colour && PlainGlyph(ch) ? 256u : 0u);
+    if (!t.look_made[k])
+        MakeLook(t, k, ch, attribute);
+    return t.look[k];
+}
+
 // A cell of code page 437 code ch, or showing shown (when not 0) instead.
 Cell MakeCell(std::uint8_t ch, std::uint8_t attribute, char32_t shown = 0, int width = 1) {
     Cell cell;
     if (shown == 0) {
-        cell = GlyphOf(ch);
-        cell.look = LookOf(ch, attribute);
+        Terminal& t = T();
+        cell = GlyphOf(t, ch);
+        cell.look = LookFor(t, ch, attribute);
     } else {
         cell.look = LookOf('x', attribute);
         if (T().utf8)
@@ -814,75 +901,92 @@ bool ClearScreen() {
     return true;
 }
 
-// Draws the cells that differ from what the terminal shows; all of them
-// after a resize or a Resume. The whole update goes out in one write.
+// Sends a cell of code page 437 code ch at row y, column x.
+void WriteCode(Terminal& t, int y, int x, std::uint8_t ch, std::uint8_t attribute,
+               const ScreenImage& screen) {
+    const Cell& glyph = GlyphOf(t, ch);
+    const Look look = LookFor(t, ch, attribute);
+    if (y == t.term_rows - 1 && x == t.term_cols - 1 && t.s.am) {
+        Cell cell = glyph, before;
+        cell.look = look;
+        if (x > 0) {
+            const std::size_t i = (static_cast<std::size_t>(y) * screen.width + x - 1) * 2;
+            before = MakeCell(screen.cells[i], screen.cells[i + 1]);
+        }
+        SendCorner(y, x, cell, before);
+        return;
+    }
+    MoveTo(t, y, x);
+    SetPen(t, look);
+    t.out.AppendCharacter(glyph.bytes, glyph.length);
+    if (++t.at_x >= t.term_cols)
+        t.at_x = t.at_y = -1;
+}
+
+// Draws the cells that differ from what the terminal shows (the model as
+// last presented); all of them after a resize or a Resume. The whole update
+// goes out in one write.
 void Draw(const ScreenImage& screen) {
     Terminal& t = T();
-    const bool full = t.repaint || t.shadow_width != screen.width ||
-                      t.shadow_height != screen.height || t.shadow.size() != screen.cells.size() ||
-                      t.shadow_wide.size() != screen.wide.size();
+    const bool full = t.repaint || t.last.width != screen.width ||
+                      t.last.height != screen.height || t.last.cells.size() != screen.cells.size() ||
+                      t.last.wide.size() != screen.wide.size();
     // Outside the model the terminal shows blanks, white on black.
     const Cell blank;
-    bool cleared = false;
-    if (full) {
-        cleared = !t.clear_writes_blanks && ClearScreen();
-        t.shadow.assign(screen.cells.size(), 0);
-        t.shadow_wide.assign(screen.wide.size(), 0);
-        t.shadow_width = screen.width;
-        t.shadow_height = screen.height;
-    }
+    const bool cleared = full && !t.clear_writes_blanks && ClearScreen();
     // Without a clear every cell of the terminal is written, the model's and
     // the blanks beyond it.
     const bool beyond = full && !cleared;
-    t.row.assign(static_cast<std::size_t>(std::max(t.term_cols, 1)), blank);
     const int cols = std::min(screen.width, t.term_cols);
     const int rows = std::min(screen.height, t.term_rows);
     for (int y = 0; y < rows; ++y) {
         const std::size_t first = static_cast<std::size_t>(y) * screen.width;
+        const std::uint8_t* cells = screen.cells.data() + first * 2;
+        const char32_t* wide = screen.wide.data() + first;
+        const std::uint8_t* was = full ? nullptr : t.last.cells.data() + first * 2;
+        const char32_t* was_wide = full ? nullptr : t.last.wide.data() + first;
         // A row that holds characters outside code page 437, now or as last
         // shown, is drawn whole when anything in it changed: a wide
         // character and its right half go together.
-        bool changed = full, wide = false;
+        bool changed = full, has_wide = false;
         for (int x = 0; x < cols; ++x) {
-            const std::size_t i = first + x;
-            wide = wide || screen.wide[i] != 0 || t.shadow_wide[i] != 0;
-            changed = changed || t.shadow[i * 2] != screen.cells[i * 2] ||
-                      t.shadow[i * 2 + 1] != screen.cells[i * 2 + 1] ||
-                      t.shadow_wide[i] != screen.wide[i];
+            has_wide = has_wide || wide[x] != 0 || (was_wide && was_wide[x] != 0);
+            changed = changed || was[x * 2] != cells[x * 2] || was[x * 2 + 1] != cells[x * 2 + 1] ||
+                      was_wide[x] != wide[x];
         }
         if (!changed)
             continue;
-        if (wide) {
+        if (has_wide) {
+            t.row.assign(static_cast<std::size_t>(std::max(t.term_cols, 1)), blank);
             LayWideRow(screen, y, cols);
             for (int x = 0; x < cols; ++x)
                 if (!(cleared && t.row[static_cast<std::size_t>(x)].Clear()))
                     WriteCell(y, x);
         } else {
             for (int x = 0; x < cols; ++x) {
-                const std::size_t i = (first + x) * 2;
-                Cell& cell = t.row[static_cast<std::size_t>(x)];
-                const bool differs = full || t.shadow[i] != screen.cells[i] ||
-                                     t.shadow[i + 1] != screen.cells[i + 1];
-                // The cell before the corner goes out with it.
-                const bool before_corner = x == t.term_cols - 2 && y == t.term_rows - 1;
-                if (differs || before_corner)
-                    cell = MakeCell(screen.cells[i], screen.cells[i + 1]);
-                if (differs && !(cleared && cell.Clear()))
-                    WriteCell(y, x);
+                const std::uint8_t ch = cells[x * 2], attr = cells[x * 2 + 1];
+                if (was && was[x * 2] == ch && was[x * 2 + 1] == attr)
+                    continue;
+                if (cleared && GlyphOf(t, ch).Clear() && LookFor(t, ch, attr) == Look{})
+                    continue;
+                WriteCode(t, y, x, ch, attr, screen);
             }
         }
-        if (beyond)
-            for (int x = cols; x < t.term_cols; ++x) {
-                t.row[static_cast<std::size_t>(x)] = blank;
-                WriteCell(y, x);
+        if (beyond) {
+            // The blanks after the model's cells; the last of these goes out
+            // again with the corner.
+            if (!has_wide) {
+                t.row.assign(static_cast<std::size_t>(std::max(t.term_cols, 1)), blank);
+                if (cols > 0)
+                    t.row[static_cast<std::size_t>(cols - 1)] =
+                        MakeCell(cells[(cols - 1) * 2], cells[(cols - 1) * 2 + 1]);
             }
-        std::copy_n(screen.cells.begin() + static_cast<long>(first * 2), cols * 2,
-                    t.shadow.begin() + static_cast<long>(first * 2));
-        std::copy_n(screen.wide.begin() + static_cast<long>(first), cols,
-                    t.shadow_wide.begin() + static_cast<long>(first));
+            for (int x = cols; x < t.term_cols; ++x)
+                WriteCell(y, x);
+        }
     }
     if (beyond) {
-        t.row.assign(t.row.size(), blank);
+        t.row.assign(static_cast<std::size_t>(std::max(t.term_cols, 1)), blank);
         for (int y = rows; y < t.term_rows; ++y)
             for (int x = 0; x < t.term_cols; ++x)
                 WriteCell(y, x);
@@ -1028,7 +1132,6 @@ void StartScreen() {
     StartSize(t.fd, t.term_cols, t.term_rows);
     t.program_modes = ProgramModes(t.saved_modes);
     SetModes(t.program_modes);
-    t.out.reserve(16384);
     t.out += t.s.enacs;
     EnterScreen();
     // Eight-bit input, the colours plain, and the keypad in the mode its key
