@@ -77,6 +77,8 @@ public:
 private:
     // Steps 2 to 5 of Write: stores text at the cursor, clipped to the buffer.
     void WriteText(const char* text);
+    // XYWrite(x, y, "%s", text) without the formatting.
+    void WriteAt(int x, int y, const char* text);
     // The screen rectangle that Show saved (with the shadow when there is one).
     int SavedRight() const { return x_loc + width - 1 + (shadow_flag ? 1 : 0); }
     int SavedBottom() const { return y_loc + height - 1 + (shadow_flag ? 1 : 0); }

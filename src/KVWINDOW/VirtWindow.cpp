@@ -109,17 +109,17 @@ void VirtWindow::Make() {
     vt = pieces[4];
     ht = pieces[5];
     for (int x = 2; x <= width - 1; ++x) {
-        XYWrite(x, 1, "%s", vt);
-        XYWrite(x, height, "%s", vt);
+        WriteAt(x, 1, vt);
+        WriteAt(x, height, vt);
     }
     for (int y = 2; y <= height - 1; ++y) {
-        XYWrite(1, y, "%s", ht);
-        XYWrite(width, y, "%s", ht);
+        WriteAt(1, y, ht);
+        WriteAt(width, y, ht);
     }
-    XYWrite(1, 1, "%s", tl);
-    XYWrite(1, height, "%s", bl);
-    XYWrite(width, 1, "%s", tr);
-    XYWrite(width, height, "%s", br);
+    WriteAt(1, 1, tl);
+    WriteAt(1, height, bl);
+    WriteAt(width, 1, tr);
+    WriteAt(width, height, br);
 
     // Titles longer than the window are cut at its edges; a frame keeps its
     // corners.
@@ -129,14 +129,12 @@ void VirtWindow::Make() {
     backcolor = subtitle_backcolor;
     const int sublen = dos::text::Cells(subtitle);
     const int subx = std::max(width - sublen, first);
-    XYWrite(subx, height, "%s",
-            dos::text::Fit(subtitle, std::max(last - subx + 1, 0), 0, false).c_str());
+    WriteAt(subx, height, dos::text::Fit(subtitle, std::max(last - subx + 1, 0), 0, false).c_str());
     forecolor = title_forecolor;
     backcolor = title_backcolor;
     const int titlelen = dos::text::Cells(title);
     const int titlex = std::max(width / 2 - titlelen / 2, first);
-    XYWrite(titlex, 1, "%s",
-            dos::text::Fit(title, std::max(last - titlex + 1, 0), 0, false).c_str());
+    WriteAt(titlex, 1, dos::text::Fit(title, std::max(last - titlex + 1, 0), 0, false).c_str());
 
     dos::gotoxy(1, 1);
     dos::gettextinfo(&this_window);
@@ -215,15 +213,27 @@ void VirtWindow::Write(const char* format, ...) {
     char text[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    dos::FormatText(text, sizeof text, format, ap);
     va_end(ap);
+    WriteText(text);
+}
+
+void VirtWindow::WriteAt(int x, int y, const char* text) {
+    // As XYWrite with "%s": what the format would cut at its buffer's end is
+    // cut here too.
+    const std::size_t n = std::strlen(text);
+    if (n >= sizeof global_buffer) {
+        XYWrite(x, y, "%s", text);
+        return;
+    }
+    GotoXY(x, y);
     WriteText(text);
 }
 
 void VirtWindow::XYWrite(int x, int y, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(global_buffer, sizeof global_buffer, format, ap);
+    dos::FormatText(global_buffer, sizeof global_buffer, format, ap);
     va_end(ap);
     GotoXY(x, y);
     WriteText(global_buffer);
@@ -324,7 +334,7 @@ void VirtWindow::DrawDesktop(int b, int f, char ch) {
     dos::_wscroll = 0;
     std::string line(static_cast<size_t>(orgwindow.screenwidth), ch);
     for (int y = 1; y <= orgwindow.screenheight; ++y)
-        XYWrite(1, y, "%s", line.c_str());
+        WriteAt(1, y, line.c_str());
     forecolor = keep_fore;
     backcolor = keep_back;
 }

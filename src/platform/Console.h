@@ -4,6 +4,8 @@
 // supplies the keys.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +43,10 @@ void textattr(int attr);
 // edge, an in-band character (ScreenText.h) takes its cells. Output is
 // bounded; the result is the count of bytes written.
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// vsnprintf, as the C library formats: the common conversions (d i u x X o c
+// s %, with - and 0, a width or *, l ll z) without its stream machinery,
+// the rest through vsnprintf itself.
+int FormatText(char* out, std::size_t size, const char* format, va_list ap);
 int cputs(const char* s);
 void clrscr();
 
