@@ -38,10 +38,9 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <term.h>
 
 #include "ConsoleBackend.h"
 #include "Glyphs.h"
@@ -151,8 +150,8 @@ struct Strings {
 };
 
 struct Terminal {
-    int fd = -1;         // the terminal, for input, output and its modes
-    bool own_fd = false; // fd was opened here (not standard input)
+    int fd = -1;          // the terminal, for input, output and its modes
+    bool own_fd = false;  // fd was opened here (not standard input)
     bool started = false; // the screen was set up once
     bool session = false; // SessionStart ran
     bool active = false;  // full-screen mode is on
@@ -173,8 +172,8 @@ struct Terminal {
     int saved_stderr = -1;
     int held_stderr = -1;
 
-    int wake[2] = {-1, -1};           // self-pipe of SIGWINCH
-    ScreenImage last; // the model as last presented: what the terminal shows
+    int wake[2] = {-1, -1};  // self-pipe of SIGWINCH
+    ScreenImage last;        // the model as last presented: what the terminal shows
     bool size_noted = false; // the size may have changed since the console was last told
     bool repaint = true;
     int cursor_shape = -1;
@@ -182,17 +181,17 @@ struct Terminal {
 
     Strings s;
     Output out;
-    std::vector<Cell> row;  // the row being drawn, one Cell a column
+    std::vector<Cell> row;    // the row being drawn, one Cell a column
     int at_x = -1, at_y = -1; // where the terminal's cursor is; -1: not known
-    Look pen;               // the attributes and colours the terminal writes with
+    Look pen;                 // the attributes and colours the terminal writes with
     bool pen_known = false;
-    int visibility = -1;    // the cursor's visibility as last set (curs_set's 0-2); -1: never
+    int visibility = -1; // the cursor's visibility as last set (curs_set's 0-2); -1: never
     std::array<short, 256> pair_of{}; // PC (fg, bg) to colour pair, 0: none yet
     std::vector<std::pair<short, short>> pair_colours{{kPlainFore, kPlainBack}};
     std::vector<std::string> pair_text; // each pair's colour strings, made on first use
     std::array<Look, 512> look{};       // see LookFor
     std::array<bool, 512> look_made{};
-    std::array<Cell, 256> glyph{};      // see GlyphOf
+    std::array<Cell, 256> glyph{}; // see GlyphOf
     std::array<bool, 256> glyph_made{};
     int pair_limit = 0;
     std::optional<keys::KeyParser> parser;
@@ -309,17 +308,22 @@ void OnSanitizerDeath() {
     RestoreTerminalRaw();
 }
 
-void InstallHandler(int sig, void (*handler)(int), int flags) {
+// False when the signal stays ignored.
+bool InstallHandler(int sig, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
     struct sigaction old {};
-    ::sigaction(sig, nullptr, &old);
-    // A signal the user's shell ignores stays ignored.
-    if (old.sa_handler == SIG_IGN && handler != OnWindowChange)
-        return;
-    ::sigaction(sig, &action, &previous_actions[sig]);
+    ::sigaction(sig, &action, &old);
+    // A signal the user's shell ignores stays ignored. The callers block
+    // the signal meanwhile, so that none arrives to ours in between.
+    if (old.sa_handler == SIG_IGN && handler != OnWindowChange) {
+        ::sigaction(sig, &old, nullptr);
+        return false;
+    }
+    previous_actions[sig] = old;
+    return true;
 }
 
 // ---- the terminal device ----
@@ -755,8 +759,8 @@ bool PlainGlyph(std::uint8_t ch) {
 }
 
 unsigned MonoAttributes(int fg, int bg, std::uint8_t ch) {
-    constexpr unsigned kLook[8] = {0,        0,        kReverse, kReverse | kUnderline,
-                                   kReverse | kUnderline, kReverse, kReverse, kReverse};
+    constexpr unsigned kLook[8] = {
+        0, 0, kReverse, kReverse | kUnderline, kReverse | kUnderline, kReverse, kReverse, kReverse};
     unsigned attrs = kLook[bg & 7];
     if (PlainGlyph(ch))
         attrs &= ~kUnderline;
@@ -928,8 +932,8 @@ void WriteCode(Terminal& t, int y, int x, std::uint8_t ch, std::uint8_t attribut
 // goes out in one write.
 void Draw(const ScreenImage& screen) {
     Terminal& t = T();
-    const bool full = t.repaint || t.last.width != screen.width ||
-                      t.last.height != screen.height || t.last.cells.size() != screen.cells.size() ||
+    const bool full = t.repaint || t.last.width != screen.width || t.last.height != screen.height ||
+                      t.last.cells.size() != screen.cells.size() ||
                       t.last.wide.size() != screen.wide.size();
     // Outside the model the terminal shows blanks, white on black.
     const Cell blank;
@@ -1143,13 +1147,15 @@ void StartScreen() {
     t.started = true;
 }
 
-// What the terminal needs only once the first screen is out: the key
-// decoder and the rest of the locale. Every key is read after this.
+// What the terminal needs only once the first screen is out: standard
+// error held, the key decoder and the rest of the locale. Every key is read
+// after this.
 void FinishStart() {
     Terminal& t = T();
     if (t.start_finished || !t.started)
         return;
     t.start_finished = true;
+    HoldStderr();
     MakeKeyParser();
     TakeWholeLocale();
 }
@@ -1178,7 +1184,10 @@ void Activate() {
         FollowTerminalSize();
         EnterScreen();
     }
-    HoldStderr();
+    // The first time once the first screen is out: nothing writes to
+    // standard error before.
+    if (t.start_finished)
+        HoldStderr();
 }
 
 // Full-screen mode off, as curses leaves it: plain colours, the last row
@@ -1466,16 +1475,23 @@ void SessionStart() {
     // The user's character set from the start: names are shown by its
     // characters. The rest of the locale follows the first screen.
     std::setlocale(LC_CTYPE, "");
+    // One call for each handler; the signals wait until all are in place.
+    sigset_t all, before;
+    sigemptyset(&all);
+    for (int sig : kEndSignals)
+        sigaddset(&all, sig);
+    for (int sig : kFatalSignals)
+        sigaddset(&all, sig);
+    sigaddset(&all, SIGTSTP);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
     for (int sig : kEndSignals)
         InstallHandler(sig, OnEndSignal, 0);
     for (int sig : kFatalSignals)
         InstallHandler(sig, OnEndSignal, 0);
     // Ours, as for SIGWINCH; a shell without job control
     // leaves it ignored, and then Ctrl-Z is an ordinary key.
-    struct sigaction stop {};
-    ::sigaction(SIGTSTP, nullptr, &stop);
-    t.job_control = stop.sa_handler != SIG_IGN;
-    InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+    t.job_control = InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     std::atexit([] { SessionEnd(); });
     if (__sanitizer_set_death_callback)
         __sanitizer_set_death_callback(OnSanitizerDeath);
