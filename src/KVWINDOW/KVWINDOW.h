@@ -47,7 +47,8 @@ public:
     std::vector<screen_char> behind_buffer;
     std::vector<screen_char> win_buffer;
     // Each cell's character outside code page 437 (0: none), beside the two
-    // buffers, so that a name's letters survive a window's save and restore.
+    // buffers, so that a name's letters survive a window's save and restore;
+    // empty while every cell's is 0.
     std::vector<char32_t> behind_wide;
     std::vector<char32_t> win_wide;
     dos::text_info last_window{};
@@ -202,9 +203,14 @@ public:
     // opening a pull-down) or -1 (left after opening one).
     int Display();
 
-    menuitems item[kMaxItems];
+    // The entries in the order they were added, at most kMaxItems; made as
+    // they are added, not all at the program's start.
+    std::vector<menuitems> item;
     int total_items = 0;
     int num_main_items = 0;
+
+private:
+    menuitems& NewEntry();
 };
 
 void DisplayMenuText(int fc, int bc, VirtWindow* win, const char* text);

@@ -36,6 +36,11 @@ std::vector<std::function<void()>>& Followers() {
     return followers;
 }
 
+// A window's wide slots for the console: null while it has none (all 0).
+const char32_t* WideOrNull(const std::vector<char32_t>& wide) {
+    return wide.empty() ? nullptr : wide.data();
+}
+
 void Forget(VirtWindow* win) {
     auto& windows = Showing();
     windows.erase(std::remove(windows.begin(), windows.end(), win), windows.end());
@@ -82,8 +87,9 @@ VirtWindow::VirtWindow(const char* title_, const char* subtitle_, int forecolor_
     const size_t cells = static_cast<size_t>(height + 1) * static_cast<size_t>(width + 2);
     behind_buffer.assign(cells, screen_char{' ', 0});
     win_buffer.assign(cells, screen_char{' ', 0});
-    behind_wide.assign(cells, 0);
-    win_wide.assign(cells, 0);
+    // The wide slots stay empty, all 0, until a character needs one.
+    behind_wide.clear();
+    win_wide.clear();
     made_height = height;
     virt_cursor_x = virt_cursor_y = 0;
     const auto blank = screen_char{' ', static_cast<std::uint8_t>(Attr(backcolor, forecolor))};
@@ -160,7 +166,10 @@ void VirtWindow::WriteText(const char* text) {
         const long index = static_cast<long>(virt_cursor_y) * width + virt_cursor_x;
         if (virt_cursor_x >= 0 && index >= 0 && index < cells) {
             win_buffer[static_cast<size_t>(index)] = screen_char{ch, attr};
-            win_wide[static_cast<size_t>(index)] = wide;
+            if (wide != 0 && win_wide.empty())
+                win_wide.assign(win_buffer.size(), 0);
+            if (!win_wide.empty())
+                win_wide[static_cast<size_t>(index)] = wide;
         }
         ++virt_cursor_x;
     };
@@ -246,7 +255,8 @@ void VirtWindow::Cls(int color) {
             if (border_type != 0 && (r == 0 || r == height - 1 || c == 0 || c == width - 1))
                 continue;
             win_buffer[static_cast<size_t>(r) * width + c] = blank;
-            win_wide[static_cast<size_t>(r) * width + c] = 0;
+            if (!win_wide.empty())
+                win_wide[static_cast<size_t>(r) * width + c] = 0;
         }
 }
 
@@ -280,17 +290,26 @@ void VirtWindow::Show(int x, int y) {
         for (int r = 0; r < height; ++r) {
             std::copy_n(win_buffer.begin() + static_cast<long>(r) * old_width, width,
                         fitted.begin() + static_cast<long>(r) * width);
-            std::copy_n(win_wide.begin() + static_cast<long>(r) * old_width, width,
-                        fitted_wide.begin() + static_cast<long>(r) * width);
+            if (!win_wide.empty())
+                std::copy_n(win_wide.begin() + static_cast<long>(r) * old_width, width,
+                            fitted_wide.begin() + static_cast<long>(r) * width);
         }
         win_buffer.swap(fitted);
         win_wide.swap(fitted_wide);
     }
 
-    dos::gettext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data(),
-                 behind_wide.data());
+    // The characters outside code page 437 behind the window are saved when
+    // there are any; none saved stand for all 0.
+    if (dos::AnyWide(x_loc, y_loc, SavedRight(), SavedBottom())) {
+        if (behind_wide.empty())
+            behind_wide.assign(behind_buffer.size(), 0);
+        dos::gettext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data(),
+                     behind_wide.data());
+    } else if (dos::gettext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data())) {
+        behind_wide.clear();
+    }
     dos::puttext(x_loc, y_loc, x_loc + width - 1, y_loc + height - 1, win_buffer.data(),
-                 win_wide.data());
+                 WideOrNull(win_wide));
     if (shadow_flag) {
         screen_char cell{};
         char32_t wide = 0;
@@ -314,12 +333,12 @@ void VirtWindow::Show(int x, int y) {
 void VirtWindow::Update() {
     if (showing == 1)
         dos::puttext(x_loc, y_loc, x_loc + width - 1, y_loc + height - 1, win_buffer.data(),
-                     win_wide.data());
+                     WideOrNull(win_wide));
 }
 
 void VirtWindow::Hide() {
     dos::puttext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data(),
-                 behind_wide.data());
+                 WideOrNull(behind_wide));
     showing = 0;
     Forget(this);
     dos::window(last_window.winleft, last_window.wintop, last_window.winright,
@@ -356,7 +375,7 @@ ShownWindows TakeDownWindows() {
         // Not Hide: that would also set the text window back.
         dos::puttext(w.x_loc, w.y_loc, w.x_loc + w.width - 1 + (w.shadow_flag ? 1 : 0),
                      w.y_loc + w.height - 1 + (w.shadow_flag ? 1 : 0), w.behind_buffer.data(),
-                     w.behind_wide.data());
+                     WideOrNull(w.behind_wide));
         w.showing = 0;
     }
     Showing().clear();

@@ -599,6 +599,19 @@ int puttext(int left, int top, int right, int bottom, const void* src, const cha
     return 1;
 }
 
+bool AnyWide(int left, int top, int right, int bottom) {
+    Model& m = M();
+    if (!RectOnScreen(m, left, top, right, bottom))
+        return false;
+    const int w = right - left + 1;
+    for (int y = top; y <= bottom; ++y) {
+        const auto at = m.image.wide.begin() + static_cast<long>(Index(m, left, y));
+        if (std::any_of(at, at + w, [](char32_t c) { return c != 0; }))
+            return true;
+    }
+    return false;
+}
+
 void _setcursortype(int shape) {
     M().image.cursor_shape = shape;
 }

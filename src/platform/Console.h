@@ -34,6 +34,9 @@ void gotoxy(int x, int y);
 int gettext(int left, int top, int right, int bottom, void* dest, char32_t* wide = nullptr);
 int puttext(int left, int top, int right, int bottom, const void* src,
             const char32_t* wide = nullptr);
+// True when a cell of the rectangle holds a character outside code page 437;
+// false too when the rectangle is off screen.
+bool AnyWide(int left, int top, int right, int bottom);
 void _setcursortype(int shape);
 void textcolor(int color);
 void textbackground(int color);

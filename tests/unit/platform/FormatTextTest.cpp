@@ -34,18 +34,18 @@ Both Format(std::size_t room, const char* format, ...) {
     return r;
 }
 
-#define EXPECT_SAME(...)                                                                       \
-    for (std::size_t room : {0, 1, 2, 5, 11, 1024}) {                                          \
-        const Both r = Format(room, __VA_ARGS__);                                              \
-        EXPECT_EQ(r.ours, r.library) << #__VA_ARGS__ << " in " << room;                        \
-        EXPECT_EQ(r.ours_count, r.library_count) << #__VA_ARGS__ << " in " << room;            \
+#define EXPECT_SAME(...)                                                                           \
+    for (std::size_t room : {0, 1, 2, 5, 11, 1024}) {                                              \
+        const Both r = Format(room, __VA_ARGS__);                                                  \
+        EXPECT_EQ(r.ours, r.library) << #__VA_ARGS__ << " in " << room;                            \
+        EXPECT_EQ(r.ours_count, r.library_count) << #__VA_ARGS__ << " in " << room;                \
     }
 
 TEST(FormatTextTest, IntegersWithFlagsWidthsAndLengths) {
     for (int v : {0, 7, -7, 255, -255, 123456, INT_MAX, INT_MIN}) {
         EXPECT_SAME("%d|%i|%5d|%-5d|%05d|%-05d|%0d|%1d", v, v, v, v, v, v, v, v);
-        EXPECT_SAME("%u %x %X %o %08X %-8x|", unsigned(v), unsigned(v), unsigned(v),
-                    unsigned(v), unsigned(v), unsigned(v));
+        EXPECT_SAME("%u %x %X %o %08X %-8x|", unsigned(v), unsigned(v), unsigned(v), unsigned(v),
+                    unsigned(v), unsigned(v));
         EXPECT_SAME("[%*d] [%*d] [%0*d]", 6, v, -6, v, 9, v);
     }
     for (long long v : {0LL, 1LL, -1LL, 9000000000LL, LLONG_MAX, LLONG_MIN}) {
@@ -79,8 +79,8 @@ TEST(FormatTextTest, PlainTextAndWhatIsHandedOn) {
     EXPECT_SAME("%%");
     EXPECT_SAME("50%% of %d", 8);
     // Precision, the other flags and conversions: the library's own.
-    EXPECT_SAME("%.3s|%5.1f|%+d|% d|%#x|%hd|%hhu|%e|%5%|%p", "abcdef", 2.25, 5, 5, 255,
-                short(-3), static_cast<unsigned char>(200), 1e10, static_cast<void*>(nullptr));
+    EXPECT_SAME("%.3s|%5.1f|%+d|% d|%#x|%hd|%hhu|%e|%5%|%p", "abcdef", 2.25, 5, 5, 255, short(-3),
+                static_cast<unsigned char>(200), 1e10, static_cast<void*>(nullptr));
     EXPECT_SAME("%ls", L"wide");
     EXPECT_SAME("trailing %");
 }
