@@ -47,8 +47,7 @@ public:
     std::vector<screen_char> behind_buffer;
     std::vector<screen_char> win_buffer;
     // Each cell's character outside code page 437 (0: none), beside the two
-    // buffers, so that a name's letters survive a window's save and restore;
-    // empty while every cell's is 0.
+    // buffers, so that a name's letters survive a window's save and restore.
     std::vector<char32_t> behind_wide;
     std::vector<char32_t> win_wide;
     dos::text_info last_window{};
@@ -78,8 +77,6 @@ public:
 private:
     // Steps 2 to 5 of Write: stores text at the cursor, clipped to the buffer.
     void WriteText(const char* text);
-    // XYWrite(x, y, "%s", text) without the formatting.
-    void WriteAt(int x, int y, const char* text);
     // The screen rectangle that Show saved (with the shadow when there is one).
     int SavedRight() const { return x_loc + width - 1 + (shadow_flag ? 1 : 0); }
     int SavedBottom() const { return y_loc + height - 1 + (shadow_flag ? 1 : 0); }
@@ -203,14 +200,9 @@ public:
     // opening a pull-down) or -1 (left after opening one).
     int Display();
 
-    // The entries in the order they were added, at most kMaxItems; made as
-    // they are added, not all at the program's start.
-    std::vector<menuitems> item;
+    menuitems item[kMaxItems];
     int total_items = 0;
     int num_main_items = 0;
-
-private:
-    menuitems& NewEntry();
 };
 
 void DisplayMenuText(int fc, int bc, VirtWindow* win, const char* text);

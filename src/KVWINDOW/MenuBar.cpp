@@ -32,18 +32,10 @@ void menuitems::SetHighlightCharacter(const char* ptr) {
         highlight_character = static_cast<char>(AsciiUpper(tilde[1]));
 }
 
-menuitems& MenuObj::NewEntry() {
-    // Room for all at once, so that a reference to an entry stays good.
-    if (item.empty())
-        item.reserve(kMaxItems);
-    ++total_items;
-    return item.emplace_back();
-}
-
 int MenuObj::AddItem(const char* ptr, const char* d) {
     if (total_items >= kMaxItems)
         return -1;
-    menuitems& entry = NewEntry();
+    menuitems& entry = item[total_items++];
     entry.SetItem(ptr, d, -1);
     entry.SetHighlightCharacter(ptr);
     return num_main_items++;
@@ -53,14 +45,14 @@ void MenuObj::AddOption(int i, const char* ptr, const char* d) {
     // An option needs a bar item to hang under; -1 would make it one.
     if (total_items >= kMaxItems || i < 0 || i >= num_main_items)
         return;
-    menuitems& entry = NewEntry();
+    menuitems& entry = item[total_items++];
     entry.SetItem(ptr, d, i);
     entry.SetHighlightCharacter(ptr);
 }
 
 int MenuObj::GetNumOptions(int i) const {
-    return static_cast<int>(std::count_if(item.begin(), item.begin() + total_items,
-                                          [i](const menuitems& e) { return e.itemno == i; }));
+    return static_cast<int>(
+        std::count_if(item, item + total_items, [i](const menuitems& e) { return e.itemno == i; }));
 }
 
 int MenuObj::GetLongestOption(int i) const {

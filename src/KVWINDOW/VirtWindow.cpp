@@ -36,11 +36,6 @@ std::vector<std::function<void()>>& Followers() {
     return followers;
 }
 
-// A window's wide slots for the console: null while it has none (all 0).
-const char32_t* WideOrNull(const std::vector<char32_t>& wide) {
-    return wide.empty() ? nullptr : wide.data();
-}
-
 void Forget(VirtWindow* win) {
     auto& windows = Showing();
     windows.erase(std::remove(windows.begin(), windows.end(), win), windows.end());
@@ -87,9 +82,8 @@ VirtWindow::VirtWindow(const char* title_, const char* subtitle_, int forecolor_
     const size_t cells = static_cast<size_t>(height + 1) * static_cast<size_t>(width + 2);
     behind_buffer.assign(cells, screen_char{' ', 0});
     win_buffer.assign(cells, screen_char{' ', 0});
-    // The wide slots stay empty, all 0, until a character needs one.
-    behind_wide.clear();
-    win_wide.clear();
+    behind_wide.assign(cells, 0);
+    win_wide.assign(cells, 0);
     made_height = height;
     virt_cursor_x = virt_cursor_y = 0;
     const auto blank = screen_char{' ', static_cast<std::uint8_t>(Attr(backcolor, forecolor))};
@@ -115,17 +109,17 @@ void VirtWindow::Make() {
     vt = pieces[4];
     ht = pieces[5];
     for (int x = 2; x <= width - 1; ++x) {
-        WriteAt(x, 1, vt);
-        WriteAt(x, height, vt);
+        XYWrite(x, 1, "%s", vt);
+        XYWrite(x, height, "%s", vt);
     }
     for (int y = 2; y <= height - 1; ++y) {
-        WriteAt(1, y, ht);
-        WriteAt(width, y, ht);
+        XYWrite(1, y, "%s", ht);
+        XYWrite(width, y, "%s", ht);
     }
-    WriteAt(1, 1, tl);
-    WriteAt(1, height, bl);
-    WriteAt(width, 1, tr);
-    WriteAt(width, height, br);
+    XYWrite(1, 1, "%s", tl);
+    XYWrite(1, height, "%s", bl);
+    XYWrite(width, 1, "%s", tr);
+    XYWrite(width, height, "%s", br);
 
     // Titles longer than the window are cut at its edges; a frame keeps its
     // corners.
@@ -135,12 +129,14 @@ void VirtWindow::Make() {
     backcolor = subtitle_backcolor;
     const int sublen = dos::text::Cells(subtitle);
     const int subx = std::max(width - sublen, first);
-    WriteAt(subx, height, dos::text::Fit(subtitle, std::max(last - subx + 1, 0), 0, false).c_str());
+    XYWrite(subx, height, "%s",
+            dos::text::Fit(subtitle, std::max(last - subx + 1, 0), 0, false).c_str());
     forecolor = title_forecolor;
     backcolor = title_backcolor;
     const int titlelen = dos::text::Cells(title);
     const int titlex = std::max(width / 2 - titlelen / 2, first);
-    WriteAt(titlex, 1, dos::text::Fit(title, std::max(last - titlex + 1, 0), 0, false).c_str());
+    XYWrite(titlex, 1, "%s",
+            dos::text::Fit(title, std::max(last - titlex + 1, 0), 0, false).c_str());
 
     dos::gotoxy(1, 1);
     dos::gettextinfo(&this_window);
@@ -166,10 +162,7 @@ void VirtWindow::WriteText(const char* text) {
         const long index = static_cast<long>(virt_cursor_y) * width + virt_cursor_x;
         if (virt_cursor_x >= 0 && index >= 0 && index < cells) {
             win_buffer[static_cast<size_t>(index)] = screen_char{ch, attr};
-            if (wide != 0 && win_wide.empty())
-                win_wide.assign(win_buffer.size(), 0);
-            if (!win_wide.empty())
-                win_wide[static_cast<size_t>(index)] = wide;
+            win_wide[static_cast<size_t>(index)] = wide;
         }
         ++virt_cursor_x;
     };
@@ -222,27 +215,15 @@ void VirtWindow::Write(const char* format, ...) {
     char text[1024];
     va_list ap;
     va_start(ap, format);
-    dos::FormatText(text, sizeof text, format, ap);
+    std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    WriteText(text);
-}
-
-void VirtWindow::WriteAt(int x, int y, const char* text) {
-    // As XYWrite with "%s": what the format would cut at its buffer's end is
-    // cut here too.
-    const std::size_t n = std::strlen(text);
-    if (n >= sizeof global_buffer) {
-        XYWrite(x, y, "%s", text);
-        return;
-    }
-    GotoXY(x, y);
     WriteText(text);
 }
 
 void VirtWindow::XYWrite(int x, int y, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    dos::FormatText(global_buffer, sizeof global_buffer, format, ap);
+    std::vsnprintf(global_buffer, sizeof global_buffer, format, ap);
     va_end(ap);
     GotoXY(x, y);
     WriteText(global_buffer);
@@ -255,8 +236,7 @@ void VirtWindow::Cls(int color) {
             if (border_type != 0 && (r == 0 || r == height - 1 || c == 0 || c == width - 1))
                 continue;
             win_buffer[static_cast<size_t>(r) * width + c] = blank;
-            if (!win_wide.empty())
-                win_wide[static_cast<size_t>(r) * width + c] = 0;
+            win_wide[static_cast<size_t>(r) * width + c] = 0;
         }
 }
 
@@ -290,26 +270,17 @@ void VirtWindow::Show(int x, int y) {
         for (int r = 0; r < height; ++r) {
             std::copy_n(win_buffer.begin() + static_cast<long>(r) * old_width, width,
                         fitted.begin() + static_cast<long>(r) * width);
-            if (!win_wide.empty())
-                std::copy_n(win_wide.begin() + static_cast<long>(r) * old_width, width,
-                            fitted_wide.begin() + static_cast<long>(r) * width);
+            std::copy_n(win_wide.begin() + static_cast<long>(r) * old_width, width,
+                        fitted_wide.begin() + static_cast<long>(r) * width);
         }
         win_buffer.swap(fitted);
         win_wide.swap(fitted_wide);
     }
 
-    // The characters outside code page 437 behind the window are saved when
-    // there are any; none saved stand for all 0.
-    if (dos::AnyWide(x_loc, y_loc, SavedRight(), SavedBottom())) {
-        if (behind_wide.empty())
-            behind_wide.assign(behind_buffer.size(), 0);
-        dos::gettext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data(),
-                     behind_wide.data());
-    } else if (dos::gettext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data())) {
-        behind_wide.clear();
-    }
+    dos::gettext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data(),
+                 behind_wide.data());
     dos::puttext(x_loc, y_loc, x_loc + width - 1, y_loc + height - 1, win_buffer.data(),
-                 WideOrNull(win_wide));
+                 win_wide.data());
     if (shadow_flag) {
         screen_char cell{};
         char32_t wide = 0;
@@ -333,12 +304,12 @@ void VirtWindow::Show(int x, int y) {
 void VirtWindow::Update() {
     if (showing == 1)
         dos::puttext(x_loc, y_loc, x_loc + width - 1, y_loc + height - 1, win_buffer.data(),
-                     WideOrNull(win_wide));
+                     win_wide.data());
 }
 
 void VirtWindow::Hide() {
     dos::puttext(x_loc, y_loc, SavedRight(), SavedBottom(), behind_buffer.data(),
-                 WideOrNull(behind_wide));
+                 behind_wide.data());
     showing = 0;
     Forget(this);
     dos::window(last_window.winleft, last_window.wintop, last_window.winright,
@@ -353,7 +324,7 @@ void VirtWindow::DrawDesktop(int b, int f, char ch) {
     dos::_wscroll = 0;
     std::string line(static_cast<size_t>(orgwindow.screenwidth), ch);
     for (int y = 1; y <= orgwindow.screenheight; ++y)
-        WriteAt(1, y, line.c_str());
+        XYWrite(1, y, "%s", line.c_str());
     forecolor = keep_fore;
     backcolor = keep_back;
 }
@@ -375,7 +346,7 @@ ShownWindows TakeDownWindows() {
         // Not Hide: that would also set the text window back.
         dos::puttext(w.x_loc, w.y_loc, w.x_loc + w.width - 1 + (w.shadow_flag ? 1 : 0),
                      w.y_loc + w.height - 1 + (w.shadow_flag ? 1 : 0), w.behind_buffer.data(),
-                     WideOrNull(w.behind_wide));
+                     w.behind_wide.data());
         w.showing = 0;
     }
     Showing().clear();

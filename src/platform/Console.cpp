@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -319,202 +317,7 @@ void PutWide(Model& m, char32_t ch, int cells) {
     }
 }
 
-// FormatText's output: bytes past the room counted, not stored.
-struct FormatSink {
-    char* out;
-    std::size_t room; // bytes that may be stored, the final 0 left out
-    std::size_t length = 0;
-    void Put(char c) {
-        if (length < room)
-            out[length] = c;
-        ++length;
-    }
-    void Put(const char* text, std::size_t n) {
-        if (length < room)
-            std::memcpy(out + length, text, std::min(n, room - length));
-        length += n;
-    }
-    void Pad(char c, int n) {
-        if (n <= 0)
-            return;
-        if (length < room)
-            std::memset(out + length, c, std::min(static_cast<std::size_t>(n), room - length));
-        length += static_cast<std::size_t>(n);
-    }
-};
-
-struct Conversion {
-    bool left = false, zero = false;
-    int width = 0;
-    int longs = 0; // l: 1, ll: 2, z: 3
-    char kind = 0;
-};
-
-void PutField(FormatSink& sink, const Conversion& c, const char* text, std::size_t n) {
-    const int pad = c.width - static_cast<int>(std::min<std::size_t>(n, INT_MAX));
-    if (!c.left)
-        sink.Pad(' ', pad);
-    sink.Put(text, n);
-    if (c.left)
-        sink.Pad(' ', pad);
-}
-
-void PutNumber(FormatSink& sink, const Conversion& c, unsigned long long value, bool negative) {
-    char digits[24];
-    int n = 0;
-    const unsigned base = c.kind == 'o' ? 8 : (c.kind == 'x' || c.kind == 'X') ? 16 : 10;
-    const char* alphabet = c.kind == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-    do {
-        digits[n++] = alphabet[value % base];
-        value /= base;
-    } while (value != 0);
-    const int pad = c.width - n - (negative ? 1 : 0);
-    if (!c.left && !c.zero)
-        sink.Pad(' ', pad);
-    if (negative)
-        sink.Put('-');
-    if (!c.left && c.zero)
-        sink.Pad('0', pad);
-    while (n > 0)
-        sink.Put(digits[--n]);
-    if (c.left)
-        sink.Pad(' ', pad);
-}
-
-// Formats the conversion after a '%' at f, which moves past it; false for
-// one FormatText leaves to vsnprintf.
-// The arguments as they are taken, in a struct: a va_list parameter is a
-// pointer on some systems and an array on others.
-struct Arguments {
-    va_list ap;
-};
-
-bool Convert(const char*& f, FormatSink& sink, Arguments& args) {
-    Conversion c;
-    for (;; ++f) {
-        if (*f == '-')
-            c.left = true;
-        else if (*f == '0')
-            c.zero = true;
-        else
-            break;
-    }
-    bool star = false;
-    if (*f == '*') {
-        star = true;
-        ++f;
-    } else {
-        for (; *f >= '0' && *f <= '9'; ++f) {
-            if (c.width > 100000)
-                return false;
-            c.width = c.width * 10 + (*f - '0');
-        }
-    }
-    if (*f == 'l') {
-        c.longs = 1;
-        if (*++f == 'l') {
-            c.longs = 2;
-            ++f;
-        }
-    } else if (*f == 'z') {
-        c.longs = 3;
-        ++f;
-    }
-    c.kind = *f;
-    switch (c.kind) {
-    case '%':
-        if (c.left || c.zero || star || c.width != 0 || c.longs != 0)
-            return false;
-        ++f;
-        sink.Put('%');
-        return true;
-    case 'c':
-    case 's':
-        if (c.zero || c.longs != 0)
-            return false;
-        break;
-    case 'd':
-    case 'i':
-    case 'u':
-    case 'x':
-    case 'X':
-    case 'o':
-        break;
-    default:
-        return false;
-    }
-    ++f;
-    if (star) {
-        const int w = va_arg(args.ap, int);
-        if (w < 0) {
-            c.left = true;
-            c.width = w == INT_MIN ? INT_MAX : -w;
-        } else {
-            c.width = w;
-        }
-    }
-    if (c.left)
-        c.zero = false;
-    switch (c.kind) {
-    case 'c': {
-        const char ch = static_cast<char>(static_cast<unsigned char>(va_arg(args.ap, int)));
-        PutField(sink, c, &ch, 1);
-        break;
-    }
-    case 's': {
-        const char* text = va_arg(args.ap, const char*);
-        if (text == nullptr)
-            text = "(null)";
-        PutField(sink, c, text, std::strlen(text));
-        break;
-    }
-    case 'd':
-    case 'i': {
-        const long long v = c.longs == 2   ? va_arg(args.ap, long long)
-                            : c.longs == 1 ? va_arg(args.ap, long)
-                            : c.longs == 3 ? va_arg(args.ap, std::ptrdiff_t)
-                                           : va_arg(args.ap, int);
-        const unsigned long long magnitude =
-            v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        PutNumber(sink, c, magnitude, v < 0);
-        break;
-    }
-    default: {
-        const unsigned long long v = c.longs == 2   ? va_arg(args.ap, unsigned long long)
-                                     : c.longs == 1 ? va_arg(args.ap, unsigned long)
-                                     : c.longs == 3 ? va_arg(args.ap, std::size_t)
-                                                    : va_arg(args.ap, unsigned);
-        PutNumber(sink, c, v, false);
-        break;
-    }
-    }
-    return true;
-}
-
 } // namespace
-
-int FormatText(char* out, std::size_t size, const char* format, va_list ap) {
-    // ap itself stays untouched for vsnprintf, should a conversion need it.
-    Arguments args;
-    va_copy(args.ap, ap);
-    FormatSink sink{out, size > 0 ? size - 1 : 0};
-    for (const char* f = format; *f;) {
-        if (*f != '%') {
-            const char* next = f + 1;
-            while (*next && *next != '%')
-                ++next;
-            sink.Put(f, static_cast<std::size_t>(next - f));
-            f = next;
-        } else if (!Convert(++f, sink, args)) {
-            va_end(args.ap);
-            return std::vsnprintf(out, size, format, ap);
-        }
-    }
-    va_end(args.ap);
-    if (size > 0)
-        out[std::min(sink.length, size - 1)] = '\0';
-    return sink.length > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(sink.length);
-}
 
 namespace detail {
 
@@ -599,19 +402,6 @@ int puttext(int left, int top, int right, int bottom, const void* src, const cha
     return 1;
 }
 
-bool AnyWide(int left, int top, int right, int bottom) {
-    Model& m = M();
-    if (!RectOnScreen(m, left, top, right, bottom))
-        return false;
-    const int w = right - left + 1;
-    for (int y = top; y <= bottom; ++y) {
-        const auto at = m.image.wide.begin() + static_cast<long>(Index(m, left, y));
-        if (std::any_of(at, at + w, [](char32_t c) { return c != 0; }))
-            return true;
-    }
-    return false;
-}
-
 void _setcursortype(int shape) {
     M().image.cursor_shape = shape;
 }
@@ -653,7 +443,7 @@ int cprintf(const char* format, ...) {
     char text[1024];
     va_list ap;
     va_start(ap, format);
-    FormatText(text, sizeof text, format, ap);
+    std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
     return cputs(text);
 }

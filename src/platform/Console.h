@@ -4,8 +4,6 @@
 // supplies the keys.
 #pragma once
 
-#include <cstdarg>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,9 +32,6 @@ void gotoxy(int x, int y);
 int gettext(int left, int top, int right, int bottom, void* dest, char32_t* wide = nullptr);
 int puttext(int left, int top, int right, int bottom, const void* src,
             const char32_t* wide = nullptr);
-// True when a cell of the rectangle holds a character outside code page 437;
-// false too when the rectangle is off screen.
-bool AnyWide(int left, int top, int right, int bottom);
 void _setcursortype(int shape);
 void textcolor(int color);
 void textbackground(int color);
@@ -46,10 +41,6 @@ void textattr(int attr);
 // edge, an in-band character (ScreenText.h) takes its cells. Output is
 // bounded; the result is the count of bytes written.
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// vsnprintf, as the C library formats: the common conversions (d i u x X o c
-// s %, with - and 0, a width or *, l ll z) without its stream machinery,
-// the rest through vsnprintf itself.
-int FormatText(char* out, std::size_t size, const char* format, va_list ap);
 int cputs(const char* s);
 void clrscr();
 

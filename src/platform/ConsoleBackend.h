@@ -1,4 +1,4 @@
-// What the screen model needs from a backend. The terminal backend (terminfo)
+// What the screen model needs from a backend. The terminal backend (curses)
 // and the headless backend (tests) each define all of these.
 #pragma once
 
