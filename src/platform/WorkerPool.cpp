@@ -42,18 +42,9 @@ unsigned Machine() {
 }
 
 // The threads, and the one job they work on. Everything below the lock.
+// The threads live as long as the program (see Shared).
 class Pool {
 public:
-    ~Pool() {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            quit_ = true;
-        }
-        work_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
-    }
-
     End Run(const Job& job, unsigned workers, unsigned ahead) {
         std::unique_lock<std::mutex> hold(lock_);
         Grow(workers);
@@ -139,9 +130,7 @@ private:
     void Work(unsigned id) {
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
-            work_.wait(hold, [&] { return quit_ || Ready(id); });
-            if (quit_)
-                return;
+            work_.wait(hold, [&] { return Ready(id); });
             const Job& job = *job_;
             const std::uint64_t k = next_++;
             ++busy_;
@@ -165,7 +154,6 @@ private:
     std::mutex lock_;
     std::condition_variable work_, done_, idle_;
     std::vector<std::thread> threads_;
-    bool quit_ = false;
     const Job* job_ = nullptr;
     unsigned ahead_ = 1;
     unsigned allowed_ = 0;

@@ -194,4 +194,24 @@ bool OpenInSlot(VoraFile& slot, const std::string& path) {
     return slot.SetFileName(path.c_str()) == 1 && OpenAndReport(slot) == 1;
 }
 
+std::string BoxTextAtWait(std::size_t wait) {
+    const auto trim = [](std::string t) {
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        return t;
+    };
+    for (int y = 1; y + 2 <= 25; ++y) {
+        const std::string top = dos::headless::RowTextAtWait(wait, y);
+        if (top.find("MESSAGE") == std::string::npos && top.find("ERROR") == std::string::npos)
+            continue;
+        const std::string row = dos::headless::RowTextAtWait(wait, y + 2);
+        const std::size_t a = row.find('\xBA');
+        const std::size_t b = row.find('\xBA', a + 1);
+        if (a == std::string::npos || b == std::string::npos)
+            continue;
+        return trim(row.substr(a + 2, b - a - 2));
+    }
+    return "";
+}
+
 } // namespace testsupport

@@ -29,6 +29,10 @@ inline std::string Row(int y) {
     return dos::headless::RowText(y);
 }
 
+// The text of the message or error box the program waited on at `wait`,
+// trailing blanks cut; "" when no box was up.
+std::string BoxTextAtWait(std::size_t wait);
+
 // A file in a fresh temporary directory, removed with the object.
 class TempFile {
 public:

@@ -219,27 +219,7 @@ TEST_F(SearchParallel, AStopEndsEveryWorker) {
 
 // ---- through the search command ----
 
-std::string Trim(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-// The text of the message box the program waited on at `wait`.
-std::string BoxTextAtWait(std::size_t wait) {
-    for (int y = 1; y + 2 <= 25; ++y) {
-        const std::string top = dos::headless::RowTextAtWait(wait, y);
-        if (top.find("MESSAGE") == std::string::npos && top.find("ERROR") == std::string::npos)
-            continue;
-        const std::string row = dos::headless::RowTextAtWait(wait, y + 2);
-        const std::size_t a = row.find('\xBA');
-        const std::size_t b = row.find('\xBA', a + 1);
-        if (a == std::string::npos || b == std::string::npos)
-            continue;
-        return Trim(row.substr(a + 2, b - a - 2));
-    }
-    return "";
-}
+using testsupport::BoxTextAtWait;
 
 class SearchCommandParallel : public SearchParallel {
 protected:

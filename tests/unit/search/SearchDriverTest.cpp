@@ -42,21 +42,7 @@ std::string Trim(std::string s) {
     return s;
 }
 
-// The text of the message or error box the program waited on at `wait`.
-std::string BoxTextAtWait(std::size_t wait) {
-    for (int y = 1; y + 2 <= 25; ++y) {
-        const std::string top = dos::headless::RowTextAtWait(wait, y);
-        if (top.find("MESSAGE") == std::string::npos && top.find("ERROR") == std::string::npos)
-            continue;
-        const std::string row = dos::headless::RowTextAtWait(wait, y + 2);
-        const std::size_t a = row.find('\xBA');
-        const std::size_t b = row.find('\xBA', a + 1);
-        if (a == std::string::npos || b == std::string::npos)
-            continue;
-        return Trim(row.substr(a + 2, b - a - 2));
-    }
-    return "";
-}
+using testsupport::BoxTextAtWait;
 
 class SearchTest : public testsupport::ProgramTest {
 protected:
