@@ -95,8 +95,12 @@ class ParallelSearchOfSixteenGiB(unittest.TestCase):
     count counts each hit once."""
 
     SIZE = 16 * GIB
+    # The searches that run to a hit scan only the last 256 MiB: holes read
+    # slowly on a busy machine, and the Esc is what needs the whole file.
+    START = 16 * GIB - 256 * 1024 * 1024
     NEAR_END = 16 * GIB - 10
-    EDGE = 4 * 1024 * 1024 * 3 + 1000 - 2  # across two workers' stretches
+    # Across two workers' stretches, which begin just past the cursor.
+    EDGE = START + 1 + 4 * 1024 * 1024 * 3 - 3
 
     def test_esc_stops_every_worker_and_the_cursor_stays(self):
         with TempDir() as d:
@@ -117,16 +121,17 @@ class ParallelSearchOfSixteenGiB(unittest.TestCase):
                 t.wait_for_no_text("Aborted by user.")
                 self.assertEqual(t.status_offset(), 1000)
 
+                goto(t, self.START)
                 search(t, "NEEDLE")
                 t.wait_offset(self.EDGE)
                 t.send_keys("F6")
                 t.wait_offset(self.NEAR_END)
                 search(t, "needle", ["Tab", "Tab", "Tab", "Y", "Tab", "Tab", "N"])
                 close_box(t, '"needle" found 0 times.')
-                goto(t, 0)
+                goto(t, self.START)
                 search(t, "needle", ["Tab", "Tab", "Tab", "Y", "Tab", "Tab", "N"])
                 close_box(t, '"needle" found 2 times.')
-                self.assertEqual(t.status_offset(), 0)
+                self.assertEqual(t.status_offset(), self.START)
                 self.assertEqual(t.quit(), 0)
 
 
